@@ -1,0 +1,155 @@
+#pragma once
+// The database session: the current connection and the current stored result, and the operations
+// every feature runs its statements through.
+//
+// Connections and results are held in shared ownership. An operation keeps what it obtained for its
+// whole run; the session's two slots only tell the next operation which is the latest. A connection
+// that is no longer current closes as soon as nobody holds it.
+
+#include "core/TextNumbers.h"
+#include "db/ConnectionSettings.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct st_mysql;
+struct st_mysql_res;
+
+namespace orvane {
+
+// Initialise the client library once for the process (before any thread uses it).
+void initDatabaseLibrary();
+
+class Connection {
+public:
+    explicit Connection(st_mysql* handle) : m_handle(handle) {}
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    st_mysql* handle() const { return m_handle; }
+    // Escapes a text for a quoted literal with the connection's character set.
+    std::string escape(std::string_view text) const;
+    std::string lastError() const;
+
+private:
+    st_mysql* m_handle;
+};
+using ConnectionPtr = std::shared_ptr<Connection>;
+
+// A byte block read from a field: the value's bytes with their length.
+struct ByteBlock {
+    std::string bytes;
+};
+
+// A column by name (the first equal name wins, byte for byte) or by 0-based index.
+struct Column {
+    Column(const char* n) : name(n) {}
+    Column(std::string_view n) : name(n) {}
+    Column(const std::string& n) : name(n) {}
+    Column(int i) : index(i), byIndex(true) {}
+    std::string_view name;
+    int index = -1;
+    bool byIndex = false;
+};
+
+class Result {
+public:
+    explicit Result(st_mysql_res* res);
+    ~Result();
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+
+    uint64_t rowCount() const { return m_rowCount; }
+    unsigned fieldCount() const { return m_fieldCount; }
+    const std::string& fieldName(unsigned i) const { return m_fieldNames[i]; }
+    // Fetches the row at the cursor and moves past it; false when there was no row.
+    bool nextRow();
+    void firstRow() { m_cursor = 0; }
+    uint64_t cursor() const { return m_cursor; }
+
+    // Column index by name, -1 when none.
+    int columnIndex(std::string_view name) const;
+    // The bytes of a cell of the row at the cursor (the last row when past the end). False when the
+    // result has no rows or the column is out of range.
+    bool cell(int column, std::string_view& bytes, bool& isNull);
+    SqlTimeKind timeKind(int column) const { return m_timeKinds[static_cast<std::size_t>(column)]; }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    bool loadRow(uint64_t index);
+
+    st_mysql_res* m_res;
+    uint64_t m_rowCount = 0;
+    unsigned m_fieldCount = 0;
+    std::vector<std::string> m_fieldNames;
+    std::vector<SqlTimeKind> m_timeKinds;
+    std::unordered_map<std::string, int, Hash, std::equal_to<>> m_columnByName;
+    uint64_t m_cursor = 0;
+    uint64_t m_nextFetch = 0;           // the row mysql_fetch_row hands out next
+    int64_t m_loadedIndex = -1;         // the row held in m_row
+    char** m_row = nullptr;
+    unsigned long* m_lengths = nullptr;
+};
+using ResultPtr = std::shared_ptr<Result>;
+
+class DatabaseSession {
+public:
+    DatabaseSession() = default;
+    DatabaseSession(const DatabaseSession&) = delete;
+    DatabaseSession& operator=(const DatabaseSession&) = delete;
+
+    // Connects with the port, the host named by hostKey, the user, the password and the database named
+    // by dbKey. Success makes it the current connection; failure empties the slot and answers nullptr.
+    ConnectionPtr openConnection(const ConnectionSettings& settings, SettingKey hostKey, SettingKey dbKey);
+    void closeConnection();
+    ConnectionPtr currentConnection() const;
+    ResultPtr currentResult() const;
+
+    static bool execute(const ConnectionPtr& connection, std::string_view statement);
+    // The whole result of the last statement, which becomes the current result; nullptr when none.
+    ResultPtr storeResult(const ConnectionPtr& connection);
+    void freeResult(ResultPtr& result);
+
+    static uint64_t rowCount(const ResultPtr& result) { return result ? result->rowCount() : 0; }
+    static bool nextRow(const ResultPtr& result) { return result && result->nextRow(); }
+    static void firstRow(const ResultPtr& result) {
+        if (result) result->firstRow();
+    }
+
+    // The value of a column of the row at the cursor, converted to the target's type. False, with the
+    // target unchanged, when there is no row or no such column; SQL NULL gives the empty value.
+    static bool readField(const ResultPtr& result, Column column, int32_t& target);
+    static bool readField(const ResultPtr& result, Column column, int16_t& target);
+    static bool readField(const ResultPtr& result, Column column, int64_t& target);
+    static bool readField(const ResultPtr& result, Column column, float& target);
+    static bool readField(const ResultPtr& result, Column column, double& target);
+    static bool readField(const ResultPtr& result, Column column, bool& target);
+    static bool readField(const ResultPtr& result, Column column, std::string& target);
+    static bool readField(const ResultPtr& result, Column column, ByteBlock& target);
+    static bool readField(const ResultPtr& result, Column column, DateTime& target);
+
+    // "insert into <table> set <assignments>"
+    static bool insertRecord(const ConnectionPtr& connection, std::string_view table, std::string_view assignments);
+    // "update <table> set <assignments>" and " where <condition>" when there is one.
+    static bool updateRecords(const ConnectionPtr& connection, std::string_view table,
+                              std::string_view assignments, std::string_view condition);
+
+    // Escapes with the connection's character set (the byte-wise escaper without a connection).
+    static std::string escape(const ConnectionPtr& connection, std::string_view text);
+
+private:
+    mutable std::mutex m_mutex;
+    ConnectionPtr m_connection;
+    ResultPtr m_result;
+};
+
+} // namespace orvane
