@@ -1,0 +1,24 @@
+#pragma once
+// The program-wide state: created empty before the main window, released after it.
+
+#include "db/DatabaseSession.h"
+#include "ui/Workers.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace orvane {
+
+struct AppState {
+    explicit AppState(std::filesystem::path programDir)
+        : appDir(std::move(programDir)), session(std::make_shared<DatabaseSession>()) {}
+
+    std::filesystem::path appDir; // the program's own folder: GetDataBase.ini, shop.dat
+    // Shared with the workers, which keep their share for as long as they run.
+    std::shared_ptr<DatabaseSession> session;
+    WorkerPool workers;
+
+    std::filesystem::path settingsFile() const { return appDir / kSettingsFileName; }
+};
+
+} // namespace orvane

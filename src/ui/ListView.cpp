@@ -1,0 +1,177 @@
+#include "ui/ListView.h"
+
+#include "ui/GbkQt.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace orvane {
+
+GbkRowModel::GbkRowModel(QStringList headings, QObject* parent)
+    : QAbstractTableModel(parent), m_headings(std::move(headings)) {}
+
+int GbkRowModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int GbkRowModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_headings.size(); }
+
+QVariant GbkRowModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
+    const auto& cells = m_rows[static_cast<std::size_t>(index.row())];
+    auto column = static_cast<std::size_t>(index.column());
+    if (column >= cells.size()) return QString();
+    return toQ(cells[column]);
+}
+
+QVariant GbkRowModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headings.size())
+        return m_headings[section];
+    return {};
+}
+
+void GbkRowModel::clear() {
+    if (m_rows.empty()) return;
+    beginResetModel();
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    endResetModel();
+}
+
+int GbkRowModel::append(Cells cells) {
+    int row = static_cast<int>(m_rows.size());
+    cells.resize(static_cast<std::size_t>(m_headings.size()));
+    beginInsertRows({}, row, row);
+    m_rows.push_back(std::move(cells));
+    endInsertRows();
+    return row;
+}
+
+void GbkRowModel::appendBatch(std::vector<Cells>&& rows) {
+    if (rows.empty()) return;
+    int first = static_cast<int>(m_rows.size());
+    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
+    for (auto& cells : rows) {
+        cells.resize(static_cast<std::size_t>(m_headings.size()));
+        m_rows.push_back(std::move(cells));
+    }
+    endInsertRows();
+}
+
+void GbkRowModel::removeAt(int row) {
+    if (row < 0 || row >= rowCount()) return;
+    beginRemoveRows({}, row, row);
+    m_rows.erase(m_rows.begin() + row);
+    endRemoveRows();
+}
+
+const std::string& GbkRowModel::cell(int row, int column) const {
+    static const std::string none;
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return none;
+    return m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+}
+
+void GbkRowModel::setCell(int row, int column, std::string text) {
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return;
+    m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = std::move(text);
+    emit dataChanged(index(row, column), index(row, column));
+}
+
+namespace {
+
+// Draws the selected row of a coloured list: purple text on the list's own colour; other rows as usual.
+class SelectedRowDelegate : public QStyledItemDelegate {
+public:
+    SelectedRowDelegate(ListView* view, QColor background) : QStyledItemDelegate(view), m_view(view), m_bg(background) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        // The view's own selection highlight is never drawn; the colour follows the selected row index.
+        opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        if (index.row() == m_view->selectedRow()) {
+            painter->fillRect(opt.rect, m_bg);
+            opt.backgroundBrush = QBrush(m_bg);
+            opt.palette.setColor(QPalette::Text, selectedRowTextColour());
+            opt.palette.setColor(QPalette::HighlightedText, selectedRowTextColour());
+        }
+        QStyledItemDelegate::paint(painter, opt, index);
+    }
+
+private:
+    ListView* m_view;
+    QColor m_bg;
+};
+
+} // namespace
+
+ListView::ListView(const QString& objectName, const QStringList& headings, QWidget* parent)
+    : QTreeView(parent), m_model(new GbkRowModel(headings, this)) {
+    setObjectName(objectName);
+    setModel(m_model);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAlternatingRowColors(false);
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::Interactive);
+    const QFontMetrics metrics(font());
+    for (int c = 0; c < headings.size(); ++c)
+        header()->resizeSection(c, std::max(48, metrics.horizontalAdvance(headings[c]) + 24));
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+        viewport()->update();
+        if (current.isValid()) emit rowPicked(current.row());
+    });
+    connect(this, &QTreeView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid() && index.row() == selectedRow()) emit rowPicked(index.row());
+    });
+}
+
+void ListView::clear() { m_model->clear(); }
+int ListView::append(Cells cells) { return m_model->append(std::move(cells)); }
+void ListView::appendBatch(std::vector<Cells>&& rows) { m_model->appendBatch(std::move(rows)); }
+void ListView::removeRow(int row) { m_model->removeAt(row); }
+std::string ListView::cell(int row, int column) const { return m_model->cell(row, column); }
+void ListView::setCell(int row, int column, std::string text) { m_model->setCell(row, column, std::move(text)); }
+int ListView::rowCount() const { return m_model->rowCount(); }
+int ListView::columnCount() const { return m_model->columnCount(); }
+
+int ListView::selectedRow() const {
+    QModelIndex current = selectionModel()->currentIndex();
+    if (!current.isValid() || !selectionModel()->isRowSelected(current.row(), {})) return -1;
+    return current.row();
+}
+
+void ListView::setSelectedRow(int row) {
+    if (row < 0 || row >= rowCount()) {
+        selectionModel()->clearSelection();
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+        viewport()->update();
+        return;
+    }
+    selectionModel()->setCurrentIndex(m_model->index(row, 0),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    viewport()->update();
+}
+
+void ListView::scrollToRow(int row) {
+    if (row >= 0 && row < rowCount()) scrollTo(m_model->index(row, 0), QAbstractItemView::PositionAtCenter);
+}
+
+int ListView::findRow(int column, const std::string& text) const {
+    for (int r = 0; r < rowCount(); ++r)
+        if (m_model->cell(r, column) == text) return r;
+    return -1;
+}
+
+void ListView::setSelectedRowColour(const QColor& background) {
+    m_selectedColour = background;
+    setItemDelegate(new SelectedRowDelegate(this, background));
+}
+
+} // namespace orvane

@@ -1,0 +1,81 @@
+#pragma once
+// The one list component for every report list: a view over rows of GBK cells. Cells are decoded for
+// display only when painted, rows have one height, rows arrive in batches and column widths are set
+// from the headings, never measured over the rows, so a list of 200,000 rows fills and scrolls
+// without stalls.
+
+#include "db/RowLoader.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QStringList>
+#include <QTreeView>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvane {
+
+class GbkRowModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit GbkRowModel(QStringList headings, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    void clear();
+    int append(Cells cells);
+    void appendBatch(std::vector<Cells>&& rows);
+    void removeAt(int row);
+    const std::string& cell(int row, int column) const;
+    void setCell(int row, int column, std::string text);
+    const Cells& row(int row) const { return m_rows[static_cast<std::size_t>(row)]; }
+
+private:
+    QStringList m_headings;
+    std::vector<Cells> m_rows;
+};
+
+class ListView : public QTreeView {
+    Q_OBJECT
+public:
+    // objectName is the list's own name; headings are the column captions (UTF-8).
+    ListView(const QString& objectName, const QStringList& headings, QWidget* parent = nullptr);
+
+    void clear();
+    int append(Cells cells); // answers the new row's index
+    void appendBatch(std::vector<Cells>&& rows);
+    void removeRow(int row);
+    std::string cell(int row, int column) const;
+    void setCell(int row, int column, std::string text);
+    const Cells& rowCells(int row) const { return m_model->row(row); }
+    int rowCount() const;
+    int columnCount() const;
+    int selectedRow() const; // -1: none
+    void setSelectedRow(int row); // -1 clears the selection
+    void scrollToRow(int row);
+    // The first row from the top whose cell in that column equals the text byte for byte, or -1.
+    int findRow(int column, const std::string& text) const;
+
+    // The colour behind the selected row, whose text is then RGB(128, 0, 128). Lists without one draw
+    // the selection as every other view does.
+    void setSelectedRowColour(const QColor& background);
+    std::optional<QColor> selectedRowColour() const { return m_selectedColour; }
+
+signals:
+    // The operator picked a row (selection changed to a row, or a click on the current one).
+    void rowPicked(int row);
+
+private:
+    GbkRowModel* m_model;
+    std::optional<QColor> m_selectedColour;
+};
+
+// The text colour of a selected row in a coloured list.
+inline QColor selectedRowTextColour() { return QColor(128, 0, 128); }
+
+} // namespace orvane

@@ -1,0 +1,319 @@
+#include "ui/MainWindow.h"
+
+#include "core/Gbk.h"
+#include "ui/AppState.h"
+#include "ui/Forms.h"
+#include "ui/GbkQt.h"
+#include "ui/ListView.h"
+#include "ui/ProgressWindow.h"
+#include "ui/Prompter.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace orvane {
+namespace {
+
+const char* const kPageCaptions[MainWindow::kPageCount] = {
+    "账号管理", "爆率设置", "怪物设置", "物品设置", "物品品质", "抽奖设置", "刷怪设置", "NPC脚本",
+    "公告设置", "统计清理", "商店物品", "物价编辑", "多区设置", "添加宝宝", "关于工具"};
+
+// The menu's items and the page each shows. The last item reaches the multi-zone page, which the
+// original menu left without an entry.
+struct NavItem {
+    const char* text;
+    int page;
+};
+const NavItem kNavigation[] = {{"账号物品", 0}, {"爆率设置", 1}, {"怪物设置", 2}, {"物品设置", 3},
+                               {"物品品质", 4}, {"抽奖设置", 5}, {"刷怪设置", 6}, {"NPC脚本", 7},
+                               {"公告设置", 8}, {"统计清理", 9}, {"商店物品", 10}, {"物品价格", 11},
+                               {"添加宝宝", 13}, {"关于工具", 14}, {"多区设置", 12}};
+
+const char* const kAccountInnerPages[] = {"人物管理", "装备管理", "技能管理", "角色物品转移",
+                                          "幻兽属性", "幻兽刷星", "军团管理"};
+
+// The colour behind the selected row of each coloured list; the text is always RGB(128, 0, 128).
+struct ListColour {
+    const char* list;
+    QColor colour;
+};
+const ListColour kListColours[] = {
+    {"超级列表框4", QColor(0, 224, 128)},    {"超级列表框5", QColor(0, 224, 128)},
+    {"超级列表框6", QColor(0, 224, 128)},    {"超级列表框2", QColor(255, 128, 192)},
+    {"超级列表框3", QColor(255, 128, 192)},  {"超级列表框16", QColor(255, 128, 192)},
+    {"超级列表框13", QColor(255, 128, 192)}, {"超级列表框7", QColor(255, 128, 192)},
+    {"超级列表框12", QColor(255, 128, 192)}, {"超级列表框8", QColor(0, 224, 128)},
+    {"超级列表框9", QColor(0, 224, 128)},    {"超级列表框10", QColor(0, 224, 128)},
+    {"超级列表框11", QColor(0, 224, 128)},   {"超级列表框14", QColor(0, 224, 128)},
+    {"商店列表", QColor(0, 224, 128)},       {"宝宝超级列表框", QColor(255, 128, 192)},
+    {"添加宝宝列表", QColor(0, 224, 128)},   {"超级列表框1", QColor(255, 128, 192)},
+};
+
+// The lists an account-host error clears, and the lists a disconnect clears.
+const char* const kClearedAfterHostError[] = {"超级列表框3", "超级列表框5", "超级列表框8", "超级列表框9"};
+const char* const kClearedAfterDisconnect[] = {
+    "超级列表框2", "超级列表框4", "超级列表框5",  "超级列表框6",  "超级列表框3",  "超级列表框7",
+    "超级列表框8", "超级列表框9", "超级列表框10", "超级列表框11", "超级列表框12", "超级列表框13",
+    "超级列表框14", "CharacterList", "超级列表框16"};
+
+struct SettingFieldSpec {
+    SettingKey key;
+    int row;
+    int column;
+};
+// First row: AccSQLHost, MsgSQLDA, AccSQLUser; second row: AccSQLPass, AccSQLPort, MsgSQLDC, MsgSQLDB.
+const SettingFieldSpec kSettingFields[] = {
+    {SettingKey::AccSQLHost, 0, 0}, {SettingKey::MsgSQLDA, 0, 1},  {SettingKey::AccSQLUser, 0, 2},
+    {SettingKey::AccSQLPass, 1, 0}, {SettingKey::AccSQLPort, 1, 1}, {SettingKey::MsgSQLDC, 1, 2},
+    {SettingKey::MsgSQLDB, 1, 3}};
+
+} // namespace
+
+MainWindow::MainWindow(AppState& state, Prompter* prompter, QWidget* parent)
+    : QMainWindow(parent), m_state(state) {
+    setObjectName("MainWindow");
+    if (!prompter) {
+        m_ownPrompter = std::make_unique<DialogPrompter>(this);
+        prompter = m_ownPrompter.get();
+    }
+    m_prompter = prompter;
+    setWindowTitle(ui("Orvane GM 工具"));
+
+    auto* central = new QWidget(this);
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(4, 4, 4, 0);
+    auto* bar = new QWidget(central);
+    bar->setObjectName("ConnectionBar");
+    buildConnectionBar(bar);
+    outer->addWidget(bar);
+
+    auto* middle = new QHBoxLayout();
+    m_navigation = new QListWidget(central);
+    m_navigation->setObjectName("NavigationMenu");
+    m_navigation->setFixedWidth(144);
+    for (const auto& item : kNavigation) m_navigation->addItem(ui(item.text));
+    middle->addWidget(m_navigation);
+    m_pages = new QStackedWidget(central);
+    m_pages->setObjectName("MainPages");
+    m_pages->setMinimumSize(632, 496);
+    middle->addWidget(m_pages, 1);
+    outer->addLayout(middle, 1);
+    setCentralWidget(central);
+    buildPages();
+
+    auto* status = new QStatusBar(this);
+    status->setObjectName("StatusBar");
+    m_status = new QLabel(status);
+    m_status->setObjectName("StatusText");
+    status->addWidget(m_status, 1);
+    m_loadPercent = new QLabel(status);
+    m_loadPercent->setObjectName("LoadPercentLabel");
+    m_loadPercent->setMinimumSize(40, 24);
+    status->addPermanentWidget(m_loadPercent);
+    setStatusBar(status);
+
+    connect(m_navigation, &QListWidget::currentRowChanged, this, [this](int item) { showNavigationItem(item); });
+    m_navigation->setCurrentRow(0);
+    resize(800, 660);
+
+    installPanels(*this);
+    applySelectedRowColours();
+}
+
+MainWindow::~MainWindow() {
+    // Workers stop posting before any widget goes; the current connection closes with the window.
+    m_state.workers.shutdown(std::chrono::milliseconds(2000));
+    m_state.session->closeConnection();
+}
+
+void MainWindow::buildConnectionBar(QWidget* bar) {
+    auto* grid = new QGridLayout(bar);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const ConnectionSettings defaults = ConnectionSettings::defaults();
+    for (const auto& spec : kSettingFields) {
+        auto* label = new QLabel(QString::fromLatin1(settingKeyName(spec.key)) + ":", bar);
+        auto* field = new QLineEdit(toQ(defaults[spec.key]), bar);
+        field->setObjectName(QString::fromLatin1(settingKeyName(spec.key)));
+        if (spec.key == SettingKey::AccSQLPass) field->setEchoMode(QLineEdit::Password);
+        label->setBuddy(field);
+        grid->addWidget(label, spec.row, spec.column * 2, Qt::AlignRight);
+        grid->addWidget(field, spec.row, spec.column * 2 + 1);
+        m_fields[static_cast<std::size_t>(spec.key)] = field;
+    }
+    m_connectButton = new QPushButton(toQ(connectCaption()), bar);
+    m_connectButton->setObjectName("ConnectButton");
+    grid->addWidget(m_connectButton, 0, 7);
+    connect(m_connectButton, &QPushButton::clicked, this, &MainWindow::onConnectClicked);
+}
+
+void MainWindow::buildPages() {
+    for (int i = 0; i < kPageCount; ++i) {
+        auto* page = new QWidget(m_pages);
+        page->setObjectName(QString("Page%1").arg(i));
+        page->setProperty("caption", ui(kPageCaptions[i]));
+        auto* layout = new QVBoxLayout(page);
+        if (i == 0 || i == 9) {
+            auto* tabs = new QTabWidget(page);
+            tabs->setObjectName(i == 0 ? "AccountPages" : "CleanupPages");
+            if (i == 0) {
+                for (const char* caption : kAccountInnerPages) tabs->addTab(new QWidget(tabs), ui(caption));
+            } else {
+                tabs->addTab(new QWidget(tabs), ui("新区清理"));
+            }
+            for (int t = 0; t < tabs->count(); ++t) {
+                auto* inner = new QVBoxLayout(tabs->widget(t));
+                inner->setContentsMargins(4, 4, 4, 4);
+            }
+            layout->addWidget(tabs);
+            m_innerPages[static_cast<std::size_t>(i)] = tabs;
+        } else {
+            // Until its panel exists, a page shows its caption and nothing else.
+            auto* caption = new QLabel(ui(kPageCaptions[i]), page);
+            caption->setObjectName("PageCaption");
+            caption->setAlignment(Qt::AlignCenter);
+            layout->addWidget(caption);
+        }
+        m_pages->addWidget(page);
+        m_pageWidgets[static_cast<std::size_t>(i)] = page;
+    }
+}
+
+void MainWindow::setPanel(int pageIndex, QWidget* panel) {
+    if (pageIndex < 0 || pageIndex >= kPageCount) return;
+    QWidget* target = m_pageWidgets[static_cast<std::size_t>(pageIndex)];
+    if (auto* tabs = m_innerPages[static_cast<std::size_t>(pageIndex)]) target = tabs->widget(0);
+    if (auto* placeholder = target->findChild<QLabel*>("PageCaption", Qt::FindDirectChildrenOnly))
+        delete placeholder;
+    panel->setParent(target);
+    target->layout()->addWidget(panel);
+    applySelectedRowColours();
+}
+
+QTabWidget* MainWindow::innerPages(int pageIndex) const {
+    if (pageIndex < 0 || pageIndex >= kPageCount) return nullptr;
+    return m_innerPages[static_cast<std::size_t>(pageIndex)];
+}
+
+void MainWindow::applySelectedRowColours() {
+    for (const auto& entry : kListColours) {
+        if (auto* list = findChild<ListView*>(ui(entry.list)); list && !list->selectedRowColour())
+            list->setSelectedRowColour(entry.colour);
+    }
+}
+
+void MainWindow::showNavigationItem(int item) {
+    if (item < 0 || item >= static_cast<int>(std::size(kNavigation))) return;
+    if (m_navigation->currentRow() != item) m_navigation->setCurrentRow(item);
+    m_pages->setCurrentIndex(kNavigation[item].page);
+}
+
+int MainWindow::currentPage() const { return m_pages->currentIndex(); }
+
+QString MainWindow::pageCaption(int pageIndex) const {
+    if (pageIndex < 0 || pageIndex >= kPageCount) return {};
+    return m_pageWidgets[static_cast<std::size_t>(pageIndex)]->property("caption").toString();
+}
+
+QWidget* MainWindow::page(int index) const {
+    if (index < 0 || index >= kPageCount) return nullptr;
+    return m_pageWidgets[static_cast<std::size_t>(index)];
+}
+
+void MainWindow::setStatusText(const QString& text) { m_status->setText(text); }
+QString MainWindow::statusText() const { return m_status->text(); }
+
+ConnectionSettings MainWindow::connectionSettings() const {
+    ConnectionSettings settings;
+    for (SettingKey key : kAllSettingKeys) settings[key] = gbkText(settingField(key)).value_or(std::string());
+    std::string charset = readOptionalSetting(m_state.settingsFile(), "SQLCharset");
+    settings.sqlCharset = charset.empty() ? "binary" : charset;
+    return settings;
+}
+
+bool MainWindow::requireConnection() {
+    if (m_connectButton->text() == toQ(connectCaption())) {
+        m_prompter->message(gbk("请先连接数据库"), gbk("工具提示"), MessageIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+void MainWindow::searchList(ListView* list, const std::string& text, int column) {
+    int row = list->findRow(column, text);
+    list->setSelectedRow(row);
+    if (row >= 0) list->scrollToRow(row);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        startSettingsLoad();
+    }
+}
+
+void MainWindow::startSettingsLoad() {
+    // The file is read (or created from the fields' defaults) on a worker; the values come back to
+    // the fields through the UI thread.
+    ConnectionSettings fields;
+    for (SettingKey key : kAllSettingKeys) fields[key] = gbkText(settingField(key)).value_or(std::string());
+    const auto file = m_state.settingsFile();
+    QPointer<MainWindow> self(this);
+    m_state.workers.start([fields, file, self](const std::atomic<bool>&, UiGate& gate) mutable {
+        bool existed = loadOrCreateSettings(file, fields);
+        gate.post([self, fields, existed] {
+            if (!self) return;
+            if (existed) {
+                for (SettingKey key : kAllSettingKeys) setGbkText(self->settingField(key), fields[key]);
+            }
+            self->m_settingsLoaded = true;
+            emit self->settingsLoadFinished();
+        });
+    });
+}
+
+void MainWindow::onConnectClicked() {
+    const std::string caption = fromQ(m_connectButton->text()).value_or(std::string());
+    ConnectionSettings fields = connectionSettings();
+    ConnectOutcome out = pressConnectButton(caption, fields, *m_state.session);
+    if (!out.acted) return;
+    writeSettings(m_state.settingsFile(), out.fileWrites);
+    if (out.listsToClear != ConnectOutcome::Lists::None) clearLists(out.listsToClear);
+    if (out.fieldsEnabled)
+        for (auto* field : m_fields) field->setEnabled(*out.fieldsEnabled);
+    if (out.status) setStatusText(toQ(*out.status));
+    m_connectButton->setText(toQ(out.caption));
+    if (out.disableMonsterButtons) emit disconnected();
+    if (!out.message.empty()) m_prompter->message(out.message, gbk("工具提示"), MessageIcon::Error);
+}
+
+void MainWindow::clearLists(ConnectOutcome::Lists which) {
+    auto clearNamed = [this](const char* name) {
+        if (auto* list = findChild<ListView*>(ui(name))) list->clear();
+    };
+    if (which == ConnectOutcome::Lists::AfterHostError)
+        for (const char* name : kClearedAfterHostError) clearNamed(name);
+    else
+        for (const char* name : kClearedAfterDisconnect) clearNamed(name);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // Closing is always allowed; running loads are asked to stop and nothing waits for them for long.
+    m_state.workers.shutdown(std::chrono::milliseconds(2000));
+    // A load whose worker was stopped sends no end any more: its window closes here.
+    for (auto* progress : findChildren<ProgressWindow*>()) progress->cancelLoad();
+    m_state.session->closeConnection();
+    event->accept();
+}
+
+} // namespace orvane

@@ -1,0 +1,100 @@
+#pragma once
+// The frame every panel lives in: the connection bar, the navigation menu, the pages, the status bar.
+
+#include "db/ConnectRules.h"
+#include "db/ConnectionSettings.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <memory>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QStackedWidget;
+class QTabWidget;
+
+namespace orvane {
+
+struct AppState;
+class ListView;
+class Prompter;
+class DialogPrompter;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int kPageCount = 15;
+
+    // The prompter may be a test's scripted double; without one the window uses real dialogs.
+    MainWindow(AppState& state, Prompter* prompter = nullptr, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    AppState& state() { return m_state; }
+    Prompter& prompter() { return *m_prompter; }
+
+    // The seven connection texts as the fields hold them now (GBK), with the file's character set.
+    ConnectionSettings connectionSettings() const;
+    QLineEdit* settingField(SettingKey key) const { return m_fields[static_cast<std::size_t>(key)]; }
+    QPushButton* connectButton() const { return m_connectButton; }
+
+    // The connection guard: false, after telling the operator, while the connect button offers to connect.
+    bool requireConnection();
+    // Selects and scrolls to the first row whose cell in `column` equals the text; no match clears
+    // the selection.
+    void searchList(ListView* list, const std::string& text, int column = 1);
+
+    void showNavigationItem(int item);
+    int currentPage() const;
+    QString pageCaption(int page) const;
+    QWidget* page(int index) const;
+    // A panel takes the place of a page's caption-only placeholder (inside the inner tab page for the
+    // pages that have inner pages).
+    void setPanel(int page, QWidget* panel);
+    QTabWidget* innerPages(int page) const;
+    QLabel* loadPercentLabel() const { return m_loadPercent; }
+    void setStatusText(const QString& text);
+    QString statusText() const;
+
+    bool settingsLoaded() const { return m_settingsLoaded; }
+
+signals:
+    void settingsLoadFinished();
+    // After a disconnect: panels reset what waits for their next Read.
+    void disconnected();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildConnectionBar(QWidget* bar);
+    void buildPages();
+    void startSettingsLoad();
+    void onConnectClicked();
+    void clearLists(ConnectOutcome::Lists which);
+    void applySelectedRowColours();
+
+    AppState& m_state;
+    std::unique_ptr<DialogPrompter> m_ownPrompter;
+    Prompter* m_prompter;
+    std::array<QLineEdit*, 7> m_fields{};
+    QPushButton* m_connectButton = nullptr;
+    QListWidget* m_navigation = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    std::array<QWidget*, kPageCount> m_pageWidgets{};
+    std::array<QTabWidget*, kPageCount> m_innerPages{};
+    QLabel* m_status = nullptr;
+    QLabel* m_loadPercent = nullptr;
+    bool m_started = false;
+    bool m_settingsLoaded = false;
+    bool m_shutDown = false;
+};
+
+// Adds the panels that exist to the window's pages.
+void installPanels(MainWindow& window);
+
+} // namespace orvane

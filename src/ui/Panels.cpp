@@ -1,0 +1,9 @@
+#include "ui/MainWindow.h"
+
+// Every panel that exists takes its page here.
+
+namespace orvane {
+
+void installPanels(MainWindow& window) { (void)window; }
+
+} // namespace orvane
