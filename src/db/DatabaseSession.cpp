@@ -59,8 +59,14 @@ bool Result::nextRow() {
 }
 
 int Result::columnIndex(std::string_view name) const {
+    auto& slot = m_nameCache[(reinterpret_cast<std::uintptr_t>(name.data()) >> 3) % m_nameCache.size()];
+    if (slot.data == name.data() && slot.size == name.size() && slot.index >= 0 &&
+        m_fieldNames[static_cast<std::size_t>(slot.index)] == name)
+        return slot.index;
     auto it = m_columnByName.find(name);
-    return it == m_columnByName.end() ? -1 : it->second;
+    int index = it == m_columnByName.end() ? -1 : it->second;
+    slot = {name.data(), name.size(), index};
+    return index;
 }
 
 bool Result::loadRow(uint64_t index) {

@@ -9,6 +9,7 @@
 #include "core/TextNumbers.h"
 #include "db/ConnectionSettings.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -86,6 +87,16 @@ private:
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     bool loadRow(uint64_t index);
+
+    // Loaders read the same names row after row, usually from the same literals: a small cache keyed by
+    // the name's address skips hashing. A hit is confirmed against the field's own name, so a reused
+    // buffer holding another name never gets the wrong column.
+    struct CachedName {
+        const char* data = nullptr;
+        std::size_t size = 0;
+        int index = -1;
+    };
+    mutable std::array<CachedName, 64> m_nameCache{};
 
     st_mysql_res* m_res;
     uint64_t m_rowCount = 0;
