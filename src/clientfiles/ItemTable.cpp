@@ -1,0 +1,539 @@
+#include "clientfiles/ItemTable.h"
+
+#include "core/FileIO.h"
+#include "core/Gbk.h"
+#include "core/NativePath.h"
+#include "core/TextNumbers.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <system_error>
+
+namespace orvane {
+namespace {
+
+enum class Kind : std::uint8_t { U16, I32, Text };
+
+struct FieldLayout {
+    ItemField field;
+    std::string_view column;  // the paired cq_itemtype column
+    std::string_view heading; // the item list's heading, UTF-8 (turned into GBK on use)
+    std::size_t offset;
+    std::size_t size; // in a 244-byte record
+    Kind kind;
+};
+
+// Every field of a record, in decode order. This is the only place that knows where a field lives.
+// Bytes 26-27, 62-67, 78-79, 82-83 and 110-115 belong to no field: nothing here touches them, so they
+// survive every rewrite of a record read from a file.
+constexpr std::array<FieldLayout, kItemFieldCount> kLayout{{
+    {ItemField::Id, "id", "ID", 0, 4, Kind::I32},
+    {ItemField::Name, "name", "名称", 4, 16, Kind::Text},
+    {ItemField::ReqProfession, "req_profession", "职业", 20, 2, Kind::U16},
+    {ItemField::ReqLevel, "req_level", "等级", 22, 2, Kind::U16},
+    {ItemField::Price, "price", "金币", 36, 4, Kind::I32},
+    {ItemField::Emoney, "emoney", "魔石", 84, 4, Kind::I32},
+    {ItemField::IdAction, "id_action", "脚本ID", 40, 4, Kind::I32},
+    {ItemField::AttackMin, "attack_min", "攻击L", 46, 2, Kind::U16},
+    {ItemField::AttackMax, "attack_max", "攻击H", 44, 2, Kind::U16},
+    {ItemField::Amount, "amount", "持久L", 58, 2, Kind::U16},
+    {ItemField::AmountLimit, "amount_limit", "持久H", 60, 2, Kind::U16},
+    {ItemField::MagicAtkMin, "magic_atk_min", "魔攻L", 50, 2, Kind::U16},
+    {ItemField::MagicAtkMax, "magic_atk_max", "魔攻H", 68, 2, Kind::U16},
+    {ItemField::Defense, "defense", "防御", 48, 2, Kind::U16},
+    {ItemField::Dodge, "dodge", "躲避", 52, 2, Kind::U16},
+    {ItemField::MagicDef, "magic_def", "魔防", 70, 2, Kind::U16},
+    {ItemField::Hitrate, "hitrate", "命中", 76, 2, Kind::U16},
+    {ItemField::Monopoly, "monopoly", "类", 32, 4, Kind::I32},
+    {ItemField::AtkSpeed, "atk_speed", "攻击速度", 74, 2, Kind::U16},
+    {ItemField::AtkRange, "atk_range", "攻击范围", 72, 2, Kind::U16},
+    {ItemField::Life, "life", "加生命", 54, 4, Kind::I32},
+    {ItemField::Target, "target", "目标", 80, 2, Kind::U16},
+    {ItemField::AbleMask, "able_mask", "力量", 24, 2, Kind::U16},
+    {ItemField::SoulValue, "soul_value", "精神", 30, 2, Kind::U16},
+    {ItemField::Weight, "weight", "体质", 28, 2, Kind::U16},
+    {ItemField::Official1, "official1", "守护骑士", 98, 2, Kind::U16},
+    {ItemField::Official2, "official2", "载决骑士", 100, 2, Kind::U16},
+    {ItemField::Official3, "official3", "永恒骑士", 102, 2, Kind::U16},
+    {ItemField::Official4, "official4", "圣光骑士", 104, 2, Kind::U16},
+    {ItemField::Official5, "official5", "神耀骑士", 106, 2, Kind::U16},
+    {ItemField::Official6, "official6", "末日骑士", 108, 2, Kind::U16},
+    {ItemField::Official7, "official7", "斗魂骑士", 92, 2, Kind::U16},
+    {ItemField::Official8, "official8", "圣战骑士", 94, 2, Kind::U16},
+    {ItemField::Official9, "official9", "光辉骑士", 96, 2, Kind::U16},
+    {ItemField::Official10, "official10", "智慧骑士", 88, 2, Kind::U16},
+    {ItemField::Official11, "official11", "雷霆骑士", 90, 2, Kind::U16},
+    {ItemField::Description, "description", "物品描述", 116, 128, Kind::Text},
+}};
+
+constexpr bool layoutInFieldOrder() {
+    for (std::size_t i = 0; i < kLayout.size(); ++i)
+        if (fieldNumber(kLayout[i].field) != i) return false;
+    return true;
+}
+static_assert(layoutInFieldOrder(), "kLayout must list the fields in ItemField order");
+
+const FieldLayout& layoutOf(ItemField field) {
+    return kLayout[fieldNumber(field)];
+}
+
+// The one little-endian helper pair. Reading treats bytes past the end of the buffer as zero (a record
+// cut short by the end of its file); writing never goes past the end of the buffer.
+uint32_t readLe(std::string_view bytes, std::size_t offset, std::size_t size) {
+    uint32_t value = 0;
+    for (std::size_t k = 0; k < size; ++k) {
+        std::size_t at = offset + k;
+        if (at >= bytes.size()) break;
+        value |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])) << (8 * k);
+    }
+    return value;
+}
+
+void writeLe(std::string& bytes, std::size_t offset, std::size_t size, uint32_t value) {
+    for (std::size_t k = 0; k < size && offset + k < bytes.size(); ++k)
+        bytes[offset + k] = static_cast<char>((value >> (8 * k)) & 0xFF);
+}
+
+std::string le32(int64_t value) {
+    std::string bytes(4, '\0');
+    writeLe(bytes, 0, 4, static_cast<uint32_t>(value));
+    return bytes;
+}
+
+// The field's bytes present in the record, up to the end of the record.
+std::string_view fieldBytes(std::string_view record, const FieldLayout& layout) {
+    if (layout.offset >= record.size()) return {};
+    return record.substr(layout.offset, std::min(layout.size, record.size() - layout.offset));
+}
+
+bool fits(const FieldLayout& layout, const std::variant<std::monostate, int64_t, std::string>& value,
+          std::size_t recordSize) {
+    switch (layout.kind) {
+    case Kind::U16:
+        return std::holds_alternative<int64_t>(value) && std::get<int64_t>(value) >= 0 &&
+               std::get<int64_t>(value) <= std::numeric_limits<uint16_t>::max();
+    case Kind::I32:
+        return std::holds_alternative<int64_t>(value) &&
+               std::get<int64_t>(value) >= std::numeric_limits<int32_t>::min() &&
+               std::get<int64_t>(value) <= std::numeric_limits<int32_t>::max();
+    case Kind::Text:
+        return std::holds_alternative<std::string>(value) &&
+               std::get<std::string>(value).size() <= itemFieldSize(layout.field, recordSize);
+    }
+    return false;
+}
+
+// Writes every set field into a record of full size. The values have been checked to fit.
+void writeFields(std::string& record, const ItemValues& values) {
+    for (const auto& layout : kLayout) {
+        if (!values.has(layout.field)) continue;
+        if (layout.kind == Kind::Text) {
+            std::size_t size = std::min(layout.size, record.size() - std::min(layout.offset, record.size()));
+            std::string_view text = values.text(layout.field);
+            for (std::size_t k = 0; k < size; ++k)
+                record[layout.offset + k] = k < text.size() ? text[k] : '\0';
+        } else {
+            writeLe(record, layout.offset, layout.size, static_cast<uint32_t>(values.number(layout.field)));
+        }
+    }
+}
+
+} // namespace
+
+std::string_view itemFieldColumn(ItemField field) {
+    return layoutOf(field).column;
+}
+
+std::optional<ItemField> itemFieldByColumn(std::string_view column) {
+    for (const auto& layout : kLayout)
+        if (layout.column == column) return layout.field;
+    return std::nullopt;
+}
+
+const std::string& itemFieldHeading(ItemField field) {
+    return gbk(layoutOf(field).heading);
+}
+
+bool isTextField(ItemField field) {
+    return layoutOf(field).kind == Kind::Text;
+}
+
+std::size_t itemFieldSize(ItemField field, std::size_t recordSize) {
+    const auto& layout = layoutOf(field);
+    if (layout.offset >= recordSize) return 0;
+    return std::min(layout.size, recordSize - layout.offset);
+}
+
+ItemTexts decodeRecord(std::string_view record) {
+    ItemTexts texts;
+    for (const auto& layout : kLayout) {
+        auto& text = texts[fieldNumber(layout.field)];
+        switch (layout.kind) {
+        case Kind::U16:
+            text = decimalText(readLe(record, layout.offset, 2));
+            break;
+        case Kind::I32:
+            text = decimalText(static_cast<int32_t>(readLe(record, layout.offset, 4)));
+            break;
+        case Kind::Text: {
+            auto bytes = fieldBytes(record, layout);
+            text = std::string(bytes.substr(0, bytes.find('\0')));
+            break;
+        }
+        }
+    }
+    return texts;
+}
+
+int32_t recordId(std::string_view record) {
+    return static_cast<int32_t>(readLe(record, 0, 4));
+}
+
+ItemValues& ItemValues::set(ItemField field, int64_t number) {
+    m_slots[fieldNumber(field)] = number;
+    return *this;
+}
+
+ItemValues& ItemValues::set(ItemField field, std::string text) {
+    m_slots[fieldNumber(field)] = std::move(text);
+    return *this;
+}
+
+void ItemValues::unset(ItemField field) {
+    m_slots[fieldNumber(field)] = std::monostate{};
+}
+
+bool ItemValues::has(ItemField field) const {
+    return !std::holds_alternative<std::monostate>(m_slots[fieldNumber(field)]);
+}
+
+int64_t ItemValues::number(ItemField field) const {
+    const auto* number = std::get_if<int64_t>(&m_slots[fieldNumber(field)]);
+    return number ? *number : 0;
+}
+
+std::string_view ItemValues::text(ItemField field) const {
+    const auto* text = std::get_if<std::string>(&m_slots[fieldNumber(field)]);
+    return text ? std::string_view(*text) : std::string_view();
+}
+
+std::optional<ItemField> firstUnfitField(const ItemValues& values, std::size_t recordSize) {
+    for (const auto& layout : kLayout) {
+        const auto& slot = values.m_slots[fieldNumber(layout.field)];
+        if (std::holds_alternative<std::monostate>(slot)) continue;
+        if (!fits(layout, slot, recordSize)) return layout.field;
+    }
+    return std::nullopt;
+}
+
+ItemValuesResult itemValuesFromTexts(const ItemTexts& texts, std::size_t recordSize) {
+    ItemValuesResult result;
+    for (const auto& layout : kLayout) {
+        const auto& text = texts[fieldNumber(layout.field)];
+        if (layout.kind == Kind::Text)
+            result.values.set(layout.field, text);
+        else
+            // The 64-bit reading, so that "70000" or "4294967296" is refused instead of cut to 16 or
+            // 32 bits and stored as some other number.
+            result.values.set(layout.field, parseInt64Text(text));
+    }
+    result.refused = firstUnfitField(result.values, recordSize);
+    return result;
+}
+
+std::optional<ItemRecord> buildItemRecord(const ItemValues& values, std::size_t recordSize) {
+    return rewriteItemRecord({}, values, recordSize);
+}
+
+std::optional<ItemRecord> rewriteItemRecord(std::string_view record, const ItemValues& values,
+                                            std::size_t recordSize) {
+    if (!isItemRecordSize(recordSize) || record.size() > recordSize) return std::nullopt;
+    if (firstUnfitField(values, recordSize)) return std::nullopt;
+    ItemRecord rewritten(record);
+    rewritten.resize(recordSize, '\0');
+    writeFields(rewritten, values);
+    return rewritten;
+}
+
+ItemKey::ItemKey(int32_t id, std::string_view name) {
+    const auto& nameField = layoutOf(ItemField::Name);
+    if (name.size() > nameField.size) {
+        // Cutting the name to the field would find another item whose name starts the same way.
+        m_valid = false;
+        return;
+    }
+    std::string bytes = le32(id);
+    bytes.append(name);
+    bytes.resize(kSize, '\0');
+    std::memcpy(m_bytes.data(), bytes.data(), kSize);
+}
+
+ItemKey ItemKey::ofRecord(std::string_view record) {
+    ItemKey key;
+    std::size_t present = std::min(record.size(), kSize);
+    std::memcpy(key.m_bytes.data(), record.data(), present);
+    return key;
+}
+
+int32_t ItemKey::id() const {
+    return recordId(bytes());
+}
+
+bool ItemKey::matches(std::string_view record) const {
+    if (!m_valid) return false;
+    if (record.size() >= kSize) return std::memcmp(record.data(), m_bytes.data(), kSize) == 0;
+    // A record cut short: its missing bytes read as zero.
+    for (std::size_t k = 0; k < kSize; ++k)
+        if ((k < record.size() ? record[k] : '\0') != m_bytes[k]) return false;
+    return true;
+}
+
+bool ItemTable::loadItemFile(const std::filesystem::path& path, std::size_t recordSize,
+                             const RecordCallback& onRecord) {
+    if (!isItemRecordSize(recordSize)) throw std::invalid_argument("item record size must be 244 or 216");
+    auto bytes = readWholeFile(path);
+    loadItemBytes(bytes ? std::string_view(*bytes) : std::string_view(), recordSize, onRecord);
+    return bytes.has_value();
+}
+
+void ItemTable::loadItemBytes(std::string_view bytes, std::size_t recordSize,
+                              const RecordCallback& onRecord) {
+    loadItemBytes(bytes, recordSize, onRecord, std::stop_token());
+}
+
+// How a file is cut into parts, so that whatever it holds is kept and written back as it was:
+// - A file of fewer than 4 bytes has no count: N is 0 and the bytes are kept as the count bytes.
+// - N > 0: the index is the next 4 x N bytes. A file that ends inside the index keeps its complete ids,
+//   keeps the bytes of a cut last id apart (written right after the index), and has no records region.
+// - N <= 0: there is no index and no record; everything after the count is the records region, and since
+//   it holds no record it is all trailer. A negative N is written back as it was; the first record
+//   appended counts from 0, so the table then states 1 record.
+// - The region holds records up to N x recordSize bytes; a last record cut short by the end of the file
+//   is kept with the bytes it has. Records that the count claims but the file does not hold at all are
+//   not made up: they have no bytes to show, and a forged count must not make the tool build billions
+//   of empty records. The count is still written back as read.
+// - Whatever the region holds after N records is the trailer.
+bool ItemTable::loadItemBytes(std::string_view bytes, std::size_t recordSize, const RecordCallback& onRecord,
+                              std::stop_token stop) {
+    if (!isItemRecordSize(recordSize)) throw std::invalid_argument("item record size must be 244 or 216");
+    const int previousPercent = m_loadedPercent;
+    *this = ItemTable();
+    m_loadedPercent = previousPercent;
+    m_recordSize = recordSize;
+
+    m_header = std::string(bytes.substr(0, 4));
+    const int64_t n = count();
+    std::string_view rest = bytes.substr(m_header.size());
+    std::string_view region = rest;
+    if (n > 0) {
+        const uint64_t indexSize = static_cast<uint64_t>(n) * 4;
+        std::size_t ids = static_cast<std::size_t>(n);
+        if (rest.size() < indexSize) {
+            ids = rest.size() / 4;
+            m_indexTail = std::string(rest.substr(ids * 4));
+            region = {};
+        } else {
+            region = rest.substr(static_cast<std::size_t>(indexSize));
+        }
+        m_index.reserve(ids);
+        for (std::size_t k = 0; k < ids; ++k)
+            m_index.push_back(static_cast<int32_t>(readLe(rest, k * 4, 4)));
+    }
+    const uint64_t recordsSize = n > 0 ? static_cast<uint64_t>(n) * recordSize : 0;
+    const std::size_t present = static_cast<std::size_t>(std::min<uint64_t>(region.size(), recordsSize));
+    m_records = std::string(region.substr(0, present));
+    m_trailer = std::string(region.substr(present));
+    rebuildIdIndex();
+
+    const std::size_t total = recordCount();
+    for (std::size_t i = 0; i < total; ++i) {
+        if (stop.stop_requested()) return false;
+        // Set before the callback, so that a screen showing the percentage shows "100%" after the last.
+        m_loadedPercent = static_cast<int>((i + 1) * 100 / total);
+        if (onRecord) onRecord(i + 1, total, recordAt(i));
+    }
+    return true;
+}
+
+bool ItemTable::saveItemFile(const std::filesystem::path& path) const {
+    return writeFileAtomically(path, saveItemBytes());
+}
+
+std::string ItemTable::saveItemBytes() const {
+    std::string bytes;
+    bytes.reserve(m_header.size() + 4 * m_index.size() + m_indexTail.size() + m_records.size() +
+                  m_trailer.size());
+    bytes += m_header;
+    for (int32_t id : m_index)
+        bytes += le32(id);
+    bytes += m_indexTail;
+    bytes += m_records;
+    bytes += m_trailer;
+    return bytes;
+}
+
+int32_t ItemTable::count() const {
+    return m_header.size() == 4 ? static_cast<int32_t>(readLe(m_header, 0, 4)) : 0;
+}
+
+void ItemTable::setCount(int64_t count) {
+    m_header = le32(count);
+}
+
+std::size_t ItemTable::recordCount() const {
+    return (m_records.size() + m_recordSize - 1) / m_recordSize;
+}
+
+std::string_view ItemTable::recordAt(std::size_t position) const {
+    if (position >= recordCount()) return {};
+    const std::size_t offset = position * m_recordSize;
+    return std::string_view(m_records).substr(offset, std::min(m_recordSize, m_records.size() - offset));
+}
+
+void ItemTable::rebuildIdIndex() {
+    const std::size_t total = recordCount();
+    m_byId.clear();
+    m_byId.reserve(total);
+    for (std::size_t i = 0; i < total; ++i)
+        m_byId.emplace_back(recordId(recordAt(i)), i);
+    std::sort(m_byId.begin(), m_byId.end());
+}
+
+std::optional<std::size_t> ItemTable::findById(int32_t id) const {
+    auto it = std::lower_bound(m_byId.begin(), m_byId.end(), std::pair<int32_t, std::size_t>(id, 0));
+    if (it == m_byId.end() || it->first != id) return std::nullopt;
+    return it->second;
+}
+
+std::optional<std::size_t> ItemTable::findByKey(const ItemKey& key) const {
+    // The key starts with the id, so only the records with that id can match; they are in file order.
+    const int32_t id = key.id();
+    auto it = std::lower_bound(m_byId.begin(), m_byId.end(), std::pair<int32_t, std::size_t>(id, 0));
+    for (; it != m_byId.end() && it->first == id; ++it)
+        if (key.matches(recordAt(it->second))) return it->second;
+    return std::nullopt;
+}
+
+std::optional<ItemRecord> ItemTable::buildRecord(const ItemValues& values) const {
+    return buildItemRecord(values, m_recordSize);
+}
+
+std::optional<ItemRecord> ItemTable::rewriteRecord(std::string_view record, const ItemValues& values) const {
+    return rewriteItemRecord(record, values, m_recordSize);
+}
+
+bool ItemTable::appendRecord(std::string_view record, int32_t indexId) {
+    if (record.size() != m_recordSize) return false;
+    const int64_t stated = std::max<int64_t>(count(), 0);
+    if (stated >= std::numeric_limits<int32_t>::max()) return false;
+    // Complete a short last record, so that the new one starts at a record boundary in the saved file.
+    m_records.resize(recordCount() * m_recordSize, '\0');
+    const std::size_t position = recordCount();
+    m_records.append(record);
+    m_index.push_back(indexId);
+    setCount(stated + 1);
+    const std::pair<int32_t, std::size_t> entry(recordId(record), position);
+    m_byId.insert(std::lower_bound(m_byId.begin(), m_byId.end(), entry), entry);
+    return true;
+}
+
+void ItemTable::placeRecord(std::size_t position, std::string_view record) {
+    const std::size_t offset = position * m_recordSize;
+    m_records.replace(offset, recordAt(position).size(), record);
+}
+
+bool ItemTable::replaceRecord(const ItemKey& key, std::string_view record) {
+    auto position = findByKey(key);
+    return position && replaceRecordAt(*position, record);
+}
+
+bool ItemTable::replaceRecordAt(std::size_t position, std::string_view record) {
+    if (position >= recordCount() || record.size() != m_recordSize) return false;
+    const int32_t oldId = recordId(recordAt(position));
+    const int32_t newId = recordId(record);
+    placeRecord(position, record);
+    if (oldId != newId) {
+        // The index names the records by id; an item whose id changed must not leave its old id there.
+        auto entry = std::find(m_index.begin(), m_index.end(), oldId);
+        if (entry != m_index.end()) *entry = newId;
+        const std::pair<int32_t, std::size_t> oldEntry(oldId, position), newEntry(newId, position);
+        m_byId.erase(std::lower_bound(m_byId.begin(), m_byId.end(), oldEntry));
+        m_byId.insert(std::lower_bound(m_byId.begin(), m_byId.end(), newEntry), newEntry);
+    }
+    return true;
+}
+
+bool ItemTable::removeRecord(int32_t id, std::string_view name) {
+    auto position = findByKey(ItemKey(id, name));
+    if (!position) return false;
+    // The index must lose one entry with the record, or the saved file's records would start four bytes
+    // late for every reader that skips count x 4 bytes. Its first entry equal to the id is the removed
+    // record's; an index that does not hold the id loses the entry at the record's own position.
+    auto entry = std::find(m_index.begin(), m_index.end(), id);
+    if (entry == m_index.end() && *position < m_index.size())
+        entry = m_index.begin() + static_cast<std::ptrdiff_t>(*position);
+    if (entry != m_index.end()) m_index.erase(entry);
+    setCount(static_cast<int64_t>(count()) - 1);
+    m_records.erase(*position * m_recordSize, recordAt(*position).size());
+    m_byId.erase(
+        std::lower_bound(m_byId.begin(), m_byId.end(), std::pair<int32_t, std::size_t>(id, *position)));
+    for (auto& byId : m_byId)
+        if (byId.second > *position) --byId.second;
+    return true;
+}
+
+bool ItemTable::setPrices(const ItemKey& key, int32_t price, int32_t emoney) {
+    auto position = findByKey(key);
+    if (!position) return false;
+    ItemValues prices;
+    prices.set(ItemField::Price, price).set(ItemField::Emoney, emoney);
+    auto record = rewriteRecord(recordAt(*position), prices);
+    if (!record) return false;
+    placeRecord(*position, *record);
+    return true;
+}
+
+void ItemTableStore::replace(std::shared_ptr<const ItemTable> table) {
+    std::lock_guard writer(m_writeMutex);
+    publish(std::move(table));
+}
+
+void ItemTableStore::replaceKeepingLoadedPercent(ItemTable table) {
+    std::lock_guard writer(m_writeMutex);
+    table.setLoadedPercent(snapshot()->loadedPercent());
+    publish(std::make_shared<const ItemTable>(std::move(table)));
+}
+
+std::string clientItemFileText(std::string_view clientDirectory) {
+    return std::string(clientDirectory) + "\\ini\\itemtype.dat";
+}
+
+ClientLoadOutcome loadFromClientDirectory(ItemTableStore& store, std::string_view clientDirectory,
+                                          const std::function<void(int percent)>& progress,
+                                          std::stop_token stop) {
+    const auto path = nativePath(clientItemFileText(clientDirectory));
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return ClientLoadOutcome::FileMissing;
+    auto bytes = readWholeFile(path);
+    // A file that is there but cannot be read must not wipe the table the operator is working on.
+    if (!bytes) return ClientLoadOutcome::Unreadable;
+
+    ItemTable table;
+    int shown = -1;
+    const bool complete = table.loadItemBytes(
+        *bytes, kItemRecordSize,
+        [&](std::size_t i, std::size_t n, std::string_view) {
+            const int percent = static_cast<int>(i * 100 / n);
+            if (percent == shown) return;
+            shown = percent;
+            if (progress) progress(percent);
+        },
+        stop);
+    if (!complete || stop.stop_requested()) return ClientLoadOutcome::Stopped;
+    store.replaceKeepingLoadedPercent(std::move(table));
+    return ClientLoadOutcome::Loaded;
+}
+
+} // namespace orvane
