@@ -1,0 +1,179 @@
+#pragma once
+// What one game-data editor is made of, and the operations every such editor runs.
+//
+// All the editors of the game database work the same way: one select fills a list, picking a row
+// copies its cells into the form, Modify writes the form back with one UPDATE, Delete removes one row
+// by its id, and every outcome ends in a message box. What differs from editor to editor is data: the
+// list's columns, the form's fields, the statements, which server each action opens and the message
+// texts. An editor is therefore one EditorTable (written once, next to its feature) plus thin named
+// wrappers over the generic operations below; the panel is a controller over that table.
+//
+// Every text here is GBK, except object names and SQL identifiers, which are ASCII.
+
+#include "db/ConnectionSettings.h"
+#include "db/DatabaseSession.h"
+#include "db/RowLoader.h"
+#include "db/SqlEscape.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane {
+
+// A message box as the panel shows it.
+enum class MessageIcon { None, Information, Error, Question };
+
+struct EditorMessage {
+    std::string text;
+    std::string caption;
+    MessageIcon icon = MessageIcon::None;
+    bool operator==(const EditorMessage&) const = default;
+};
+
+// The host and the database an action connects to (keys of the connection fields).
+struct Endpoint {
+    SettingKey host = SettingKey::AccSQLHost;
+    SettingKey database = SettingKey::MsgSQLDB;
+};
+
+// One column of the list: its heading and the result column it shows.
+struct ListColumn {
+    std::string heading;
+    CellColumn source;
+};
+
+// One field of the form. `cell` is the list cell copied into it when the operator picks a row (-1:
+// none, the editor fills it some other way).
+struct FormField {
+    std::string label;
+    std::string objectName;
+    int cell = -1;
+};
+
+// `column`='<text of field>' in an UPDATE.
+struct Assignment {
+    std::string column;
+    int field = 0;
+};
+
+// UPDATE `<table>` SET `c1`='v1',`c2`='v2',... WHERE(`<keyColumn>`='<text of keyField>')
+struct UpdateStatement {
+    std::string table;
+    std::vector<Assignment> assignments; // in the order they are written
+    std::string keyColumn = "id";
+    int keyField = 0;
+};
+
+// delete from <table> where `<keyColumn>` =<id>
+struct DeleteStatement {
+    std::string table;
+    std::string keyColumn = "id";
+    int keyField = 0; // the form field whose text the panel passes as the id
+};
+
+struct EditorButton {
+    std::string caption; // empty: the editor has no such button
+    std::string objectName;
+};
+
+struct EditorButtons {
+    EditorButton read, modify, remove, add, search;
+};
+
+struct EditorMessages {
+    EditorMessage modified;      // the UPDATE went through
+    EditorMessage modifyFailed;  // no connection, or the server refused the UPDATE
+    EditorMessage deleted;       // the delete went through
+    EditorMessage deleteFailed;  // no connection, or the server refused the delete
+    EditorMessage deleteRefused; // the id is no integer: nothing was sent
+    EditorMessage loadFailed;    // no connection, or the select failed
+};
+
+struct EditorTable {
+    // The list.
+    std::string listObjectName;
+    std::vector<ListColumn> columns;
+    int searchColumn = 1; // the column the search button matches
+
+    // The form: `fields` in the order the statements and the panel index them; `formOrder` the same
+    // field indices in reading order of the form, `fieldsPerRow` label/field pairs to a row.
+    std::vector<FormField> fields;
+    std::vector<int> formOrder;
+    int fieldsPerRow = 4;
+    std::string searchFieldObjectName;
+    EditorButtons buttons;
+
+    // Loading.
+    std::string select;
+    Endpoint load;
+    std::string progressTitle;     // the progress window while the list fills
+    std::string progressDoneTitle; // its title after the last row
+
+    // Writing. An editor without Modify or Delete leaves the statement out.
+    std::optional<UpdateStatement> update;
+    Endpoint modify;
+    std::optional<DeleteStatement> erase;
+    Endpoint remove;
+
+    EditorMessages messages;
+};
+
+// The texts of the form's fields, indexed like EditorTable::fields.
+using FieldTexts = std::vector<std::string>;
+
+// Where a row stands in the load: its 1-based number, the row count and the progress percentage that
+// the progress bar and its label show (index × 100 / count, truncated).
+struct RowProgress {
+    uint64_t index = 0;
+    uint64_t count = 0;
+    int percent = 0;
+};
+
+// Receives each row's cells in result order; answering false stops the load.
+using RowSink = std::function<bool(Cells&& cells, const RowProgress& progress)>;
+
+// Runs the table's select on its own connection to the load endpoint and hands every row to onRow.
+// statementOk false means nothing could be read (no connection or a failing select); the panel then
+// shows messages.loadFailed.
+LoadResult loadEditorRows(const EditorTable& table, DatabaseSession& session, const ConnectionSettings& settings,
+                          const RowSink& onRow, const std::atomic<bool>* cancel = nullptr);
+
+// The form's texts for a picked list row: each field gets the cell it names, the others stay empty.
+FieldTexts fieldsFromCells(const EditorTable& table, const Cells& cells);
+
+// The UPDATE for the form's texts. Every value goes through `escape`, so a quote or a backslash is
+// stored as typed; plain texts give the statement unchanged. `fields` must hold every field the
+// statement names.
+std::string buildUpdateSql(const UpdateStatement& statement, const FieldTexts& fields, const Escaper& escape);
+
+// The delete for an id, or nothing when the id is no plain integer: the id stands without quotes, so
+// anything else could change what the statement deletes.
+std::optional<std::string> buildDeleteSql(const DeleteStatement& statement, std::string_view id);
+
+enum class EditStatus {
+    Done,    // the statement went through
+    Failed,  // no connection, or the server refused the statement
+    Refused, // the input was not sent at all
+};
+
+struct EditOutcome {
+    EditStatus status = EditStatus::Failed;
+    EditorMessage message; // what the panel shows
+    bool ok() const { return status == EditStatus::Done; }
+};
+
+// Modify: connects to the modify endpoint and sends the table's UPDATE for the form's texts.
+EditOutcome updateEditorRow(const EditorTable& table, DatabaseSession& session, const ConnectionSettings& settings,
+                            const FieldTexts& fields);
+
+// Delete: sends the table's delete for the id, connecting to the remove endpoint only when the id is a
+// plain integer. The panel removes the list row only when the outcome is ok().
+EditOutcome deleteEditorRow(const EditorTable& table, DatabaseSession& session, const ConnectionSettings& settings,
+                            std::string_view id);
+
+} // namespace orvane
