@@ -1,7 +1,7 @@
 // Fetching 100,000 rows of cq_itemtype through the session (16 columns read by name) against the
 // bare client library loop over the same result. Needs the throwaway server (scripts/testdb start).
 
-#include "TestSupport.h"
+#include "BenchDatabase.h"
 #include "db/DatabaseSession.h"
 
 #include <benchmark/benchmark.h>
@@ -20,27 +20,10 @@ const char* const kColumns[16] = {"id",        "name",         "req_profession",
                                   "defense",   "dodge",        "magic_def",      "hitrate"};
 const char* const kSelect = "select * from cq_itemtype order by id limit 100000";
 
-ConnectionSettings benchSettings() {
-    auto s = ConnectionSettings::defaults();
-    s[SettingKey::MsgSQLDB] = "bench_my";
-    return s;
-}
-
-void prepare() {
-    static bool done = false;
-    if (done) return;
-    DatabaseSession session;
-    auto c = test::connectGame(session);
-    DatabaseSession::execute(c, "create database if not exists bench_my");
-    test::loadFixture("bench_my", "game_schema.sql");
-    test::loadFixture("bench_my", "large_itemtype.sql");
-    done = true;
-}
-
 void SessionFetch(benchmark::State& state) {
-    prepare();
+    bench::prepareBenchDatabase("large_itemtype.sql");
     DatabaseSession session;
-    auto settings = benchSettings();
+    auto settings = bench::benchSettings();
     for (auto _ : state) {
         auto c = session.openConnection(settings, SettingKey::AccSQLHost, SettingKey::MsgSQLDB);
         if (!DatabaseSession::execute(c, kSelect)) state.SkipWithError("select failed");
@@ -68,7 +51,7 @@ void SessionFetch(benchmark::State& state) {
 }
 
 void BareFetch(benchmark::State& state) {
-    prepare();
+    bench::prepareBenchDatabase("large_itemtype.sql");
     initDatabaseLibrary();
     for (auto _ : state) {
         MYSQL* m = mysql_init(nullptr);

@@ -1,0 +1,118 @@
+// Filling a list through the progress window from the database: 200,000 rows of 16 columns of
+// cq_itemtype, offscreen, until the window is gone, against reading the same rows into cells through
+// the session alone. While the list fills, a 1 ms timer on the UI thread records the longest stretch
+// in which no event was processed. Needs the throwaway server (scripts/testdb start).
+
+#include "BenchDatabase.h"
+#include "db/RowLoader.h"
+#include "ui/ListView.h"
+#include "ui/ProgressWindow.h"
+#include "ui/Workers.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace orvane;
+
+namespace {
+
+const char* const kSelect = "select * from cq_itemtype order by id limit 200000";
+
+const std::vector<CellColumn>& columns() {
+    static const std::vector<CellColumn> c = {
+        {"id", CellKind::Integer},         {"name", CellKind::Text},
+        {"req_profession", CellKind::Integer}, {"req_level", CellKind::Integer},
+        {"price", CellKind::Integer},      {"emoney", CellKind::Integer},
+        {"id_action", CellKind::Integer},  {"attack_min", CellKind::Integer},
+        {"attack_max", CellKind::Integer}, {"amount", CellKind::Integer},
+        {"amount_limit", CellKind::Integer}, {"magic_atk_min", CellKind::Integer},
+        {"defense", CellKind::Integer},    {"dodge", CellKind::Integer},
+        {"magic_def", CellKind::Integer},  {"hitrate", CellKind::Integer}};
+    return c;
+}
+
+LoadResult produceRows(DatabaseSession& session, const std::function<bool(uint64_t, uint64_t, Cells&&)>& onRow,
+                       const std::atomic<bool>* cancel) {
+    return loadRows(session, bench::benchSettings(), SettingKey::MsgSQLDA, SettingKey::MsgSQLDB, kSelect, columns(), onRow,
+                    cancel);
+}
+
+void SessionRowsAlone(benchmark::State& state) {
+    bench::prepareBenchDatabase("large_itemtype.sql");
+    DatabaseSession session;
+    for (auto _ : state) {
+        uint64_t bytes = 0;
+        auto r = produceRows(session, [&](uint64_t, uint64_t, Cells&& cells) {
+            bytes += cells[1].size();
+            return true;
+        }, nullptr);
+        benchmark::DoNotOptimize(bytes);
+        state.counters["rows"] = static_cast<double>(r.delivered);
+    }
+}
+
+void ListFillThroughProgressWindow(benchmark::State& state) {
+    bench::prepareBenchDatabase("large_itemtype.sql");
+    auto session = std::make_shared<DatabaseSession>();
+    WorkerPool workers;
+    QStringList headings;
+    for (const auto& c : columns()) headings << QString::fromStdString(c.column);
+    ListView list("BenchList", headings);
+    list.resize(800, 600);
+    list.show();
+
+    double longestGapMs = 0;
+    for (auto _ : state) {
+        ProgressLoad load;
+        load.title = QString::fromUtf8("正在读取..");
+        load.produce = [session](RowSink& sink, const std::atomic<bool>& cancel) {
+            return produceRows(*session, [&](uint64_t i, uint64_t n, Cells&& cells) {
+                return sink.push(i, n, std::move(cells));
+            }, &cancel);
+        };
+        QElapsedTimer clock;
+        qint64 last = 0;
+        qint64 gap = 0;
+        QTimer tick;
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            qint64 now = clock.elapsed();
+            if (now - last > gap && std::getenv("BENCH_TRACE"))
+                std::fprintf(stderr, "gap %lld ms ending at %lld ms, rows %d\n", (long long)(now - last),
+                             (long long)now, list.rowCount());
+            gap = std::max(gap, now - last);
+            last = now;
+        });
+        clock.start();
+        tick.start();
+        auto r = runProgressLoad(&list, workers, &list, load);
+        tick.stop();
+        longestGapMs = std::max(longestGapMs, static_cast<double>(gap));
+        if (list.rowCount() != 200000 || r.delivered != 200000) state.SkipWithError("list not filled");
+        state.counters["rows"] = static_cast<double>(list.rowCount());
+    }
+    state.counters["longest_ui_gap_ms"] = longestGapMs;
+    workers.shutdown(std::chrono::milliseconds(2000));
+}
+
+} // namespace
+
+BENCHMARK(SessionRowsAlone)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(ListFillThroughProgressWindow)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    initDatabaseLibrary();
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
