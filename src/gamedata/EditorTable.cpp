@@ -3,7 +3,7 @@
 namespace orvane {
 
 LoadResult loadEditorRows(const EditorTable& table, DatabaseSession& session, const ConnectionSettings& settings,
-                          const RowSink& onRow, const std::atomic<bool>* cancel) {
+                          const EditorRowHandler& onRow, const std::atomic<bool>* cancel) {
     std::vector<CellColumn> sources;
     sources.reserve(table.columns.size());
     for (const auto& column : table.columns) sources.push_back(column.source);

@@ -8,8 +8,10 @@
 // texts. An editor is therefore one EditorTable (written once, next to its feature) plus thin named
 // wrappers over the generic operations below; the panel is a controller over that table.
 //
-// Every text here is GBK, except object names and SQL identifiers, which are ASCII.
+// Every text here is GBK, except object names (UTF-8, as the screen names its controls; the lists keep
+// the names the colouring and the disconnect look them up by) and SQL identifiers (ASCII).
 
+#include "core/MessageIcon.h"
 #include "db/ConnectionSettings.h"
 #include "db/DatabaseSession.h"
 #include "db/RowLoader.h"
@@ -26,8 +28,6 @@
 namespace orvane {
 
 // A message box as the panel shows it.
-enum class MessageIcon { None, Information, Error, Question };
-
 struct EditorMessage {
     std::string text;
     std::string caption;
@@ -79,6 +79,7 @@ struct DeleteStatement {
 struct EditorButton {
     std::string caption; // empty: the editor has no such button
     std::string objectName;
+    bool waitsForRead = false; // disabled until the first Read while connected
 };
 
 struct EditorButtons {
@@ -107,6 +108,8 @@ struct EditorTable {
     int fieldsPerRow = 4;
     std::string searchFieldObjectName;
     EditorButtons buttons;
+    // A disconnect empties the list and disables the buttons that wait for Read again.
+    bool resetOnDisconnect = false;
 
     // Loading.
     std::string select;
@@ -135,13 +138,13 @@ struct RowProgress {
 };
 
 // Receives each row's cells in result order; answering false stops the load.
-using RowSink = std::function<bool(Cells&& cells, const RowProgress& progress)>;
+using EditorRowHandler = std::function<bool(Cells&& cells, const RowProgress& progress)>;
 
 // Runs the table's select on its own connection to the load endpoint and hands every row to onRow.
 // statementOk false means nothing could be read (no connection or a failing select); the panel then
 // shows messages.loadFailed.
 LoadResult loadEditorRows(const EditorTable& table, DatabaseSession& session, const ConnectionSettings& settings,
-                          const RowSink& onRow, const std::atomic<bool>* cancel = nullptr);
+                          const EditorRowHandler& onRow, const std::atomic<bool>* cancel = nullptr);
 
 // The form's texts for a picked list row: each field gets the cell it names, the others stay empty.
 FieldTexts fieldsFromCells(const EditorTable& table, const Cells& cells);

@@ -57,7 +57,7 @@ constexpr int kFormOrder[] = {kMonsterId,          kMonsterName,     kMonsterTyp
 
 EditorTable makeMonsterTypeTable() {
     EditorTable t;
-    t.listObjectName = "MonsterList";
+    t.listObjectName = "超级列表框3";
     t.searchColumn = 1;
     for (int i = 0; i < kMonsterColumnCount; ++i) {
         const MonsterColumnInfo& c = kColumns[i];
@@ -67,11 +67,13 @@ EditorTable makeMonsterTypeTable() {
     t.formOrder.assign(std::begin(kFormOrder), std::end(kFormOrder));
     t.fieldsPerRow = 4;
     t.searchFieldObjectName = "MonsterSearchField";
+    // Everything but Read waits for the first Read, and again after a disconnect.
     t.buttons.read = {gbk("读  取"), "MonsterReadButton"};
-    t.buttons.modify = {gbk("修  改"), "MonsterModifyButton"};
-    t.buttons.remove = {gbk("删  除"), "MonsterDeleteButton"};
-    t.buttons.add = {gbk("添  加"), "MonsterAddButton"};
-    t.buttons.search = {gbk("搜索怪物名称"), "MonsterSearchButton"};
+    t.buttons.modify = {gbk("修  改"), "MonsterModifyButton", true};
+    t.buttons.remove = {gbk("删  除"), "MonsterDeleteButton", true};
+    t.buttons.add = {gbk("添  加"), "MonsterAddButton", true};
+    t.buttons.search = {gbk("搜索怪物名称"), "MonsterSearchButton", true};
+    t.resetOnDisconnect = true;
 
     t.select = "select * from cq_monstertype order by id";
     t.load = {SettingKey::MsgSQLDA, SettingKey::MsgSQLDB};
@@ -106,7 +108,7 @@ const EditorTable& monsterTypeTable() {
     return table;
 }
 
-LoadResult loadMonsterTypes(DatabaseSession& session, const ConnectionSettings& settings, const RowSink& onRow,
+LoadResult loadMonsterTypes(DatabaseSession& session, const ConnectionSettings& settings, const EditorRowHandler& onRow,
                             const std::atomic<bool>* cancel) {
     return loadEditorRows(monsterTypeTable(), session, settings, onRow, cancel);
 }

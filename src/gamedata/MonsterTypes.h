@@ -37,7 +37,7 @@ enum MonsterColumn : int {
 const EditorTable& monsterTypeTable();
 
 // Every monster type in id order, each as its 18 cells with its progress.
-LoadResult loadMonsterTypes(DatabaseSession& session, const ConnectionSettings& settings, const RowSink& onRow,
+LoadResult loadMonsterTypes(DatabaseSession& session, const ConnectionSettings& settings, const EditorRowHandler& onRow,
                             const std::atomic<bool>* cancel = nullptr);
 
 // The 18 form texts for a picked list row.

@@ -2,6 +2,8 @@
 // Every message box, Yes/No question and file or folder dialog goes through this interface, so that
 // the panels can be driven by tests with a scripted double. Texts are GBK.
 
+#include "core/MessageIcon.h"
+
 #include <QString>
 
 #include <filesystem>
@@ -11,8 +13,6 @@
 class QWidget;
 
 namespace orvane {
-
-enum class MessageIcon { None, Information, Error, Question };
 
 class Prompter {
 public:

@@ -1,0 +1,162 @@
+#include "gamedata/EditorPanel.h"
+
+#include "core/Gbk.h"
+#include "ui/AppState.h"
+#include "ui/Forms.h"
+#include "ui/GbkQt.h"
+#include "ui/ListView.h"
+#include "ui/MainWindow.h"
+#include "ui/ProgressWindow.h"
+#include "ui/Prompter.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+EditorPanel::EditorPanel(MainWindow& window, const EditorTable& table, QWidget* parent)
+    : QWidget(parent), m_window(window), m_table(std::make_shared<const EditorTable>(table)) {
+    const EditorTable& t = *m_table;
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+
+    QStringList headings;
+    for (const auto& column : t.columns) headings << toQ(column.heading);
+    m_list = new ListView(QString::fromUtf8(t.listObjectName), headings, this);
+    outer->addWidget(m_list, 1);
+
+    // The form reads in formOrder; the panel keeps its fields in table order.
+    std::vector<std::string> labels, names;
+    std::vector<FieldSpec> specs;
+    labels.reserve(t.formOrder.size());
+    names.reserve(t.formOrder.size());
+    for (int f : t.formOrder) {
+        const FormField& field = t.fields.at(static_cast<std::size_t>(f));
+        labels.push_back(gbkToUtf8(field.label));
+        names.push_back(field.objectName);
+    }
+    for (std::size_t i = 0; i < labels.size(); ++i) specs.push_back({labels[i].c_str(), names[i].c_str()});
+    auto* grid = new QGridLayout();
+    std::vector<QLineEdit*> laidOut = addFieldGrid(this, grid, specs, t.fieldsPerRow);
+    m_fields.resize(t.fields.size());
+    for (std::size_t i = 0; i < laidOut.size(); ++i) m_fields[static_cast<std::size_t>(t.formOrder[i])] = laidOut[i];
+    outer->addLayout(grid);
+
+    auto* bottom = new QHBoxLayout();
+    QPushButton* readButton = addButton(t.buttons.read, this);
+    QPushButton* modifyButton = addButton(t.buttons.modify, this);
+    QPushButton* deleteButton = addButton(t.buttons.remove, this);
+    QPushButton* addRowButton = addButton(t.buttons.add, this); // shown, but it has nothing to do
+    if (readButton) connect(readButton, &QPushButton::clicked, this, &EditorPanel::read);
+    if (modifyButton) connect(modifyButton, &QPushButton::clicked, this, &EditorPanel::modify);
+    if (deleteButton) connect(deleteButton, &QPushButton::clicked, this, &EditorPanel::remove);
+    for (auto* button : {readButton, modifyButton, deleteButton, addRowButton})
+        if (button) bottom->addWidget(button);
+    bottom->addStretch(1);
+    if (!t.buttons.search.caption.empty()) {
+        auto* group = new QGroupBox(this);
+        auto* row = new QHBoxLayout(group);
+        row->setContentsMargins(6, 4, 6, 4);
+        m_searchField = new QLineEdit(group);
+        m_searchField->setObjectName(QString::fromUtf8(t.searchFieldObjectName));
+        row->addWidget(m_searchField, 1);
+        auto* b = addButton(t.buttons.search, group);
+        connect(b, &QPushButton::clicked, this, &EditorPanel::search);
+        row->addWidget(b);
+        bottom->addWidget(group);
+    }
+    outer->addLayout(bottom);
+
+    connect(m_list, &ListView::rowPicked, this, [this](int row) { showRow(row); });
+    if (t.resetOnDisconnect) connect(&m_window, &MainWindow::disconnected, this, &EditorPanel::afterDisconnect);
+}
+
+QPushButton* EditorPanel::addButton(const EditorButton& spec, QWidget* owner) {
+    if (spec.caption.empty()) return nullptr;
+    auto* button = new QPushButton(toQ(spec.caption), owner);
+    button->setObjectName(QString::fromUtf8(spec.objectName));
+    if (spec.waitsForRead) {
+        button->setEnabled(false);
+        m_waitingButtons.push_back(button);
+    }
+    return button;
+}
+
+void EditorPanel::setWaitingButtonsEnabled(bool enabled) {
+    for (auto* b : m_waitingButtons) b->setEnabled(enabled);
+}
+
+void EditorPanel::afterDisconnect() {
+    m_list->clear();
+    setWaitingButtonsEnabled(false);
+}
+
+void EditorPanel::show(const EditorMessage& message) {
+    m_window.prompter().message(message.text, message.caption, message.icon);
+}
+
+void EditorPanel::read() {
+    if (!m_window.requireConnection()) return;
+    setWaitingButtonsEnabled(true);
+
+    ProgressLoad load;
+    load.title = toQ(m_table->progressTitle);
+    load.finalTitle = toQ(m_table->progressDoneTitle);
+    load.produce = [table = m_table, session = m_window.state().session,
+                    settings = m_window.connectionSettings()](RowSink& sink, const std::atomic<bool>& cancel) {
+        return loadEditorRows(
+            *table, *session, settings,
+            [&sink](Cells&& cells, const RowProgress& p) { return sink.push(p.index, p.count, std::move(cells)); },
+            &cancel);
+    };
+    LoadResult result = runProgressLoad(&m_window, m_window.state().workers, m_list, load);
+    // A window the operator closed ends the load quietly; a select that could not run is reported.
+    if (!result.statementOk && !result.cancelled) show(m_table->messages.loadFailed);
+}
+
+void EditorPanel::showRow(int row) {
+    if (row < 0 || row >= m_list->rowCount()) return;
+    const FieldTexts texts = fieldsFromCells(*m_table, m_list->rowCells(row));
+    for (std::size_t f = 0; f < m_fields.size(); ++f)
+        if (m_table->fields[f].cell >= 0) setGbkText(m_fields[f], texts[f]);
+}
+
+void EditorPanel::modify() {
+    if (!m_window.requireConnection()) return;
+    std::optional<FieldTexts> texts = readGbkFields(m_fields, m_window.prompter());
+    if (!texts) return;
+    show(updateEditorRow(*m_table, *m_window.state().session, m_window.connectionSettings(), *texts).message);
+}
+
+void EditorPanel::remove() {
+    if (!m_window.requireConnection() || !m_table->erase) return;
+    const int keyField = m_table->erase->keyField;
+    // A character GBK cannot hold is no digit: such an id is refused like any other non-integer.
+    const std::string id = gbkText(field(keyField)).value_or("?");
+    EditOutcome outcome = deleteEditorRow(*m_table, *m_window.state().session, m_window.connectionSettings(), id);
+    if (outcome.ok()) {
+        // The list loses the row that was deleted: the selected one when it shows that id (the usual
+        // case), otherwise the first row that does. A row that is still in the table stays listed.
+        const int keyCell = m_table->fields[static_cast<std::size_t>(keyField)].cell;
+        int row = m_list->selectedRow();
+        if (row < 0 || m_list->cell(row, keyCell) != id) row = m_list->findRow(keyCell, id);
+        if (row >= 0) m_list->removeRow(row);
+    }
+    show(outcome.message);
+}
+
+void EditorPanel::search() {
+    // What cannot be written in GBK is in no cell: no row matches.
+    std::optional<std::string> text = gbkText(m_searchField);
+    if (!text) {
+        m_list->setSelectedRow(-1);
+        return;
+    }
+    m_window.searchList(m_list, *text, m_table->searchColumn);
+}
+
+} // namespace orvane

@@ -1,0 +1,60 @@
+#pragma once
+// The screen of a game-data editor, built from its EditorTable: the list with the table's columns, the
+// form below it laid out from the table's fields, the buttons and the search group. Read fills the list
+// through the progress window, picking a row fills the form, Modify and Delete send the table's
+// statements and show the table's messages. An editor that needs nothing more is this panel over its
+// table; one that does more on a pick overrides showRow.
+
+#include "gamedata/EditorTable.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class QLineEdit;
+class QPushButton;
+
+namespace orvane {
+
+class ListView;
+class MainWindow;
+
+class EditorPanel : public QWidget {
+    Q_OBJECT
+public:
+    EditorPanel(MainWindow& window, const EditorTable& table, QWidget* parent = nullptr);
+
+    const EditorTable& table() const { return *m_table; }
+    ListView* list() const { return m_list; }
+    // The form's fields, indexed like EditorTable::fields.
+    QLineEdit* field(int index) const { return m_fields.at(static_cast<std::size_t>(index)); }
+    QLineEdit* searchField() const { return m_searchField; }
+
+    void read();
+    void modify();
+    void remove();
+    void search();
+
+protected:
+    // The operator picked a row: its cells go to the fields that show them.
+    virtual void showRow(int row);
+
+    MainWindow& window() const { return m_window; }
+
+private:
+    QPushButton* addButton(const EditorButton& spec, QWidget* owner);
+    void setWaitingButtonsEnabled(bool enabled);
+    void afterDisconnect();
+    void show(const EditorMessage& message);
+
+    MainWindow& m_window;
+    // Shared with the load's worker, which may still be finishing when the panel goes.
+    std::shared_ptr<const EditorTable> m_table;
+    ListView* m_list = nullptr;
+    std::vector<QLineEdit*> m_fields;
+    QLineEdit* m_searchField = nullptr;
+    std::vector<QPushButton*> m_waitingButtons;
+};
+
+} // namespace orvane

@@ -1,0 +1,14 @@
+#pragma once
+// The "怪物设置" panel: the editor panel over the monster-type table.
+
+#include "gamedata/EditorPanel.h"
+
+namespace orvane {
+
+class MonsterPanel : public EditorPanel {
+    Q_OBJECT
+public:
+    explicit MonsterPanel(MainWindow& window, QWidget* parent = nullptr);
+};
+
+} // namespace orvane
