@@ -14,8 +14,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -55,6 +57,15 @@ MessageIcon iconOf(AccountMessage::Icon icon) {
     return MessageIcon::None;
 }
 
+// A field the operator reads but does not type into, drawn on the panel's own background so that it
+// does not look like one that gets written back.
+void makeShownOnly(QLineEdit* edit) {
+    edit->setReadOnly(true);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    edit->setPalette(palette);
+}
+
 QPushButton* button(const char* caption, const char* objectName, QWidget* owner) {
     auto* b = new QPushButton(ui(caption), owner);
     b->setObjectName(objectName);
@@ -76,12 +87,10 @@ CharacterPanel::CharacterPanel(MainWindow& window, QWidget* parent) : QWidget(pa
 QWidget* CharacterPanel::buildCharacterGroup() {
     auto* group = new QGroupBox(ui("人物修改"), this);
     group->setObjectName("CharacterGroup");
-    auto* columns = new QHBoxLayout(group);
-    auto* left = new QVBoxLayout();
-    columns->addLayout(left, 1);
+    auto* rows = new QVBoxLayout(group);
 
-    // The field table of the logic decides what goes where: search fields first, then the values
-    // three to a row, the two id fields beside the controls that set them.
+    // The field table of the logic decides what goes where: the search fields with their buttons on
+    // top, then the values four to a row, the two id fields beside the controls that set them.
     std::vector<FieldSpec> searchSpecs, valueSpecs;
     std::vector<const CharacterFieldInfo*> searchInfos, valueInfos, idInfos;
     for (const auto& field : characterFields()) {
@@ -98,7 +107,7 @@ QWidget* CharacterPanel::buildCharacterGroup() {
     auto bind = [this](const std::vector<QLineEdit*>& edits,
                        const std::vector<const CharacterFieldInfo*>& infos) {
         for (std::size_t i = 0; i < edits.size(); ++i) {
-            edits[i]->setReadOnly(isShownOnly(*infos[i]));
+            if (isShownOnly(*infos[i])) makeShownOnly(edits[i]);
             m_fields.emplace_back(edits[i], infos[i]->member);
         }
     };
@@ -106,55 +115,56 @@ QWidget* CharacterPanel::buildCharacterGroup() {
         auto* edit = new QLineEdit(group);
         edit->setObjectName(objectName);
         edit->setToolTip(ui(tip));
-        edit->setReadOnly(true);
+        makeShownOnly(edit);
         edit->setMaximumWidth(80);
         for (const auto* info : idInfos)
             if (std::strcmp(info->objectName, objectName) == 0) m_fields.emplace_back(edit, info->member);
         return edit;
     };
 
+    auto* top = new QHBoxLayout();
     auto* search = new QGridLayout();
-    auto searchEdits = addFieldGrid(group, search, searchSpecs, 1);
-    bind(searchEdits, searchInfos);
+    bind(addFieldGrid(group, search, searchSpecs, 1), searchInfos);
     auto* byAccount = button("查询", "QueryByAccountButton", group);
     auto* byName = button("查询", "QueryByNameButton", group);
     search->addWidget(byAccount, 0, 2);
     search->addWidget(byName, 1, 2);
     search->addWidget(idField("AccountIdField", "账号ID"), 0, 3);
     search->setColumnStretch(1, 1);
-    left->addLayout(search);
-
-    auto* values = new QGridLayout();
-    bind(addFieldGrid(group, values, valueSpecs, 3), valueInfos);
-    for (int column : {1, 3, 5})
-        values->setColumnStretch(column, 1);
-    left->addLayout(values);
-    left->addStretch(1);
-
-    auto* right = new QVBoxLayout();
-    columns->addLayout(right);
+    top->addLayout(search, 1);
     auto* listLabel = new QLabel(ui("小号："), group);
     m_characterList = new ListView("CharacterList", {ui("角色")}, group);
-    m_characterList->setMaximumSize(170, 90);
+    m_characterList->header()->setStretchLastSection(true);
+    m_characterList->setFixedSize(180, 64);
     listLabel->setBuddy(m_characterList);
-    right->addWidget(listLabel);
-    right->addWidget(m_characterList);
+    top->addWidget(listLabel, 0, Qt::AlignTop | Qt::AlignRight);
+    top->addWidget(m_characterList);
+    rows->addLayout(top);
 
-    auto* profession = new QHBoxLayout();
+    auto* values = new QGridLayout();
+    bind(addFieldGrid(group, values, valueSpecs, 4), valueInfos);
+    for (int column : {1, 3, 5, 7})
+        values->setColumnStretch(column, 1);
+    rows->addLayout(values);
+
+    auto* bottom = new QHBoxLayout();
+    auto* character = new QGridLayout();
     auto* professionLabel = new QLabel(ui("职业:"), group);
     m_professionCombo = new QComboBox(group);
     m_professionCombo->setObjectName("ProfessionCombo");
     for (const auto& name : professionNames())
         m_professionCombo->addItem(toQ(name));
     professionLabel->setBuddy(m_professionCombo);
-    profession->addWidget(professionLabel);
-    profession->addWidget(m_professionCombo, 1);
-    profession->addWidget(idField("ProfessionCodeField", "职业代码"));
-    right->addLayout(profession);
-
     m_gmBox = new QCheckBox(ui("GM"), group);
     m_gmBox->setObjectName("GmCheckBox");
-    right->addWidget(m_gmBox);
+    auto* modify = button("修改角色数据", "ModifyCharacterButton", group);
+    character->addWidget(professionLabel, 0, 0, Qt::AlignRight);
+    character->addWidget(m_professionCombo, 0, 1);
+    character->addWidget(idField("ProfessionCodeField", "职业代码"), 0, 2);
+    character->addWidget(m_gmBox, 0, 3);
+    character->addWidget(modify, 1, 1, 1, 3);
+    bottom->addLayout(character);
+    bottom->addStretch(1);
 
     auto* gives = new QGridLayout();
     auto giveEdits = addFieldGrid(group, gives, kGiveFields, 1);
@@ -164,10 +174,8 @@ QWidget* CharacterPanel::buildCharacterGroup() {
     auto* giveEmoney = button("给予魔石", "GiveEmoneyButton", group);
     gives->addWidget(giveBonus, 0, 2);
     gives->addWidget(giveEmoney, 1, 2);
-    right->addLayout(gives);
-    right->addStretch(1);
-    auto* modify = button("修改角色数据", "ModifyCharacterButton", group);
-    right->addWidget(modify);
+    bottom->addLayout(gives);
+    rows->addLayout(bottom);
 
     connect(byAccount, &QPushButton::clicked, this, &CharacterPanel::queryByAccount);
     connect(byName, &QPushButton::clicked, this, &CharacterPanel::queryByName);

@@ -91,6 +91,9 @@ void CharacterPanelUiTest::searchesFillThePanel() {
     auto* gm = h.find<QCheckBox>("GmCheckBox");
     QVERIFY(list && combo && gm);
     QCOMPARE(combo->count(), 3);
+    // Ids come from searches only: a typed account id would make Modify write to nobody.
+    for (const char* shownOnly : {"AccountIdField", "ProfessionCodeField", "LoginIpField", "LifeField"})
+        QVERIFY2(h.find<QLineEdit>(shownOnly)->isReadOnly(), shownOnly);
 
     // "ab" is found in "cab" first: the field then names the account shown.
     searchAccount(h, "ab");
