@@ -201,6 +201,17 @@ void CharacterPanelUiTest::modifyWritesWhatTheFieldsShow() {
     QCOMPARE(text(h, "LifeField"), u("5000"));
     QVERIFY(h.find<QCheckBox>("GmCheckBox")->isChecked());
 
+    // A character GBK has no form for is refused before anything is sent, never stored as '?'.
+    h.setText("SpouseField", "月😀");
+    h.setText("MoneyField", "1");
+    h.prompter.expectMessage("输入的内容含有无法保存的字符：配偶:", "工具提示", MessageIcon::Error);
+    click(h, "ModifyCharacterButton");
+    VERIFY_PROMPTER(h);
+    QCOMPARE(user("medal", "10000003"), gbk("月下'独酌"));
+    QCOMPARE(user("money", "10000003"), std::string("777"));
+    QCOMPARE(text(h, "SpouseField"), u("月😀"));
+    h.setText("SpouseField", "");
+
     // VIP is a tinyint: the account update fails, and that is a failed Modify.
     h.setText("VipField", "300");
     h.prompter.expectMessage("对不起修改失败", "工具提示", MessageIcon::None);
@@ -301,6 +312,9 @@ void CharacterPanelUiTest::registration() {
 
     h.prompter.expectMessage("帐号密码超级码不得为空！", "工具提示", MessageIcon::Error);
     fill("  ", "secret", "1");
+    // The account server digests passwords as characters: only plain ASCII ones can log in.
+    h.prompter.expectMessage("密码只能使用英文字母、数字和符号！", "工具提示", MessageIcon::Error);
+    fill("newguy", "密码1", "424242");
     h.prompter.expectMessage("请先连接数据库", "工具提示", MessageIcon::Error);
     fill("newguy", "secret", "424242");
     VERIFY_PROMPTER(h);
