@@ -327,7 +327,11 @@ void CharacterPanelUiTest::registration() {
     VERIFY_PROMPTER(h);
     QCOMPARE(account("count(*)", "newguy"), std::string("0"));
 
+    // The salt is the operator's own line of the settings file: connecting again, which writes the
+    // connection keys, keeps it.
     writeProfileString(h.dir / "GetDataBase.ini", "DataBase", "PasswordSalt", kSalt);
+    click(h, "ConnectButton");
+    QVERIFY(h.connect());
     h.prompter.expectMessage("注册成功！", "工具提示", MessageIcon::Information);
     fill(" newguy ", " secret ", " 424242 ");
     VERIFY_PROMPTER(h);
