@@ -220,10 +220,14 @@ void CharacterPanel::showRecord() {
     m_characterList->clear();
     for (const auto& name : m_record.characterList)
         m_characterList->append({name});
+    showProfession();
+    m_gmBox->setChecked(m_record.gm);
+}
+
+void CharacterPanel::showProfession() {
     // A name the combo does not hold leaves it as it was.
     const int item = m_professionCombo->findText(toQ(m_record.professionName));
     if (item >= 0) m_professionCombo->setCurrentIndex(item);
-    m_gmBox->setChecked(m_record.gm);
 }
 
 void CharacterPanel::finish(const std::optional<AccountMessage>& message) {
@@ -266,7 +270,10 @@ void CharacterPanel::gmClicked(bool checked) {
 }
 
 void CharacterPanel::professionChosen(const QString& text) {
-    if (!readControls()) return;
+    if (!readControls()) {
+        showProfession(); // nothing was stored: back to the profession on record
+        return;
+    }
     auto outcome = setProfession(*m_window.state().session, m_window.connectionSettings(), m_record,
                                  fromQ(text).value_or(std::string()));
     finish(outcome.message);

@@ -37,6 +37,7 @@ private:
     // form for.
     bool readControls();
     void showRecord();
+    void showProfession();
     void show(const AccountMessage& message);
     // After an operation: the record back into the controls, then its message when there is one.
     void finish(const std::optional<AccountMessage>& message);

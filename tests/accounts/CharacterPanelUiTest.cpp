@@ -274,6 +274,14 @@ void CharacterPanelUiTest::professionComboAfterASearchByName() {
     VERIFY_PROMPTER(h);
     QCOMPARE(user("profession", "10000002"), std::string("30"));
     QCOMPARE(user("profession", "10000001"), std::string("20"));
+
+    // A field that cannot be read stops the change, and the combo shows what is stored.
+    h.setText("SpouseField", "😀");
+    h.prompter.expectMessage("输入的内容含有无法保存的字符：配偶:", "工具提示", MessageIcon::Error);
+    QTest::keyClick(combo, Qt::Key_Home);
+    VERIFY_PROMPTER(h);
+    QCOMPARE(combo->currentText(), u("异能者"));
+    QCOMPARE(user("profession", "10000002"), std::string("30"));
 }
 
 void CharacterPanelUiTest::giveButtonsReplaceTheAmountOnScreenOnly() {
