@@ -37,8 +37,10 @@ std::string textOf(const ResultPtr& result, const char* column) {
     return value;
 }
 
+// Read as a whole number, wide enough for the unsigned int columns: an emoney above 2147483647 read
+// into 32 bits would show clamped and Modify would then store the clamped amount.
 std::string integerOf(const ResultPtr& result, const char* column) {
-    int32_t value = 0;
+    int64_t value = 0;
     if (!DatabaseSession::readField(result, column, value)) return {};
     return decimalText(value);
 }

@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 
+#include "accounts/CharacterPanel.h"
 #include "gamedata/MonsterPanel.h"
 
 // Every panel that exists takes its page here.
@@ -7,6 +8,7 @@
 namespace orvane {
 
 void installPanels(MainWindow& window) {
+    installCharacterPanel(window);
     window.setPanel(2, new MonsterPanel(window));
 }
 

@@ -246,6 +246,16 @@ TEST_F(CharacterDb, ModifyWritesOnlyTheCharacterShown) {
     EXPECT_EQ(userValue("name", "10000001"), firstName);
 }
 
+// emoney is an unsigned int: an amount above the signed 32-bit range shows as it is stored and a
+// Modify leaves it as it was.
+TEST_F(CharacterDb, LargeEmoneySurvivesSearchAndModify) {
+    ASSERT_TRUE(DatabaseSession::execute(game, "update cq_user set emoney=4000000000 where id=10000003"));
+    CharacterRecord r = searchByAccount("xiao");
+    EXPECT_EQ(r.emoney, "4000000000");
+    ASSERT_TRUE(modifyCharacter(session, settings, r).ok);
+    EXPECT_EQ(userValue("emoney", "10000003"), "4000000000");
+}
+
 // VIP is a tinyint: 300 makes the account update fail while the character update goes through.
 TEST_F(CharacterDb, ModifyReportsAFailedAccountUpdate) {
     CharacterRecord r = searchByAccount("xiao");

@@ -1,0 +1,69 @@
+#pragma once
+// The panel "人物修改" on the page "人物管理" of "账号管理": a player's account and character looked up
+// by account or by character name, edited and written back, the GM tag, the profession and the
+// give-currency buttons; below it the group that registers a new account. A controller over
+// Character.h and Registration.h: it copies its controls into a CharacterRecord, calls the logic and
+// copies the record back.
+
+#include "accounts/AccountMessage.h"
+#include "accounts/CharacterRecord.h"
+
+#include <QWidget>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+namespace orvane {
+
+class ListView;
+class MainWindow;
+
+class CharacterPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit CharacterPanel(MainWindow& window, QWidget* parent = nullptr);
+
+private:
+    QWidget* buildCharacterGroup();
+    QWidget* buildRegistrationGroup();
+
+    // Controls to record; false (after telling the operator) when a field holds a character GBK has no
+    // form for.
+    bool readControls();
+    void showRecord();
+    void showProfession();
+    void show(const AccountMessage& message);
+    // After an operation: the record back into the controls, then its message when there is one.
+    void finish(const std::optional<AccountMessage>& message);
+
+    void queryByAccount();
+    void queryByName();
+    void modify();
+    void gmClicked(bool checked);
+    void professionChosen(const QString& text);
+    void give(QLineEdit* amountField, bool bonus);
+    void registerClicked();
+
+    MainWindow& m_window;
+    // The record behind the controls. It outlives each operation because it also carries what no
+    // control shows: the id of the character found.
+    CharacterRecord m_record;
+    std::vector<std::pair<QLineEdit*, std::string CharacterRecord::*>> m_fields;
+    ListView* m_characterList = nullptr;
+    QComboBox* m_professionCombo = nullptr;
+    QCheckBox* m_gmBox = nullptr;
+    QLineEdit* m_giveBonusEmoney = nullptr;
+    QLineEdit* m_giveEmoney = nullptr;
+    std::vector<QLineEdit*> m_registration; // account, password, super code
+};
+
+// Puts the panel on its page of the window.
+void installCharacterPanel(MainWindow& window);
+
+} // namespace orvane
