@@ -214,11 +214,15 @@ CharacterOutcome modifyCharacter(DatabaseSession& session, const ConnectionSetti
     if (!characterOnScreen(record) || record.account.empty()) return nothingOnScreen();
 
     auto accounts = session.openConnection(settings, SettingKey::AccSQLHost, SettingKey::MsgSQLDC);
+    // Each update must also find its row: an account name edited after the search names nobody, and
+    // the server accepts that without changing anything.
     const bool accountStored =
-        accounts && DatabaseSession::execute(accounts, buildAccountUpdateSql(record, escaperOf(accounts)));
+        accounts && DatabaseSession::execute(accounts, buildAccountUpdateSql(record, escaperOf(accounts))) &&
+        DatabaseSession::matchedRows(accounts) > 0;
     auto game = session.openConnection(settings, SettingKey::AccSQLHost, SettingKey::MsgSQLDB);
     const bool characterStored =
-        game && DatabaseSession::execute(game, buildCharacterUpdateSql(record, escaperOf(game)));
+        game && DatabaseSession::execute(game, buildCharacterUpdateSql(record, escaperOf(game))) &&
+        DatabaseSession::matchedRows(game) > 0;
 
     // "血量:" shows what is stored, and that is "血量上线:" once the character row is written.
     if (characterStored) record.life = record.maxLife;

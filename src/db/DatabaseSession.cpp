@@ -106,8 +106,10 @@ ConnectionPtr DatabaseSession::openConnection(const ConnectionSettings& settings
         mysql_options(handle, MYSQL_SET_CHARSET_NAME, charset.c_str());
         unsigned timeout = 10; // a host that does not answer must not freeze the tool
         mysql_options(handle, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+        // With found rows, an UPDATE answers how many rows its condition matched, not how many it
+        // changed: writing a row back unchanged still counts, and a key that names no row counts 0.
         if (mysql_real_connect(handle, orNull(host), orNull(user), orNull(password), orNull(database), port,
-                               nullptr, 0))
+                               nullptr, CLIENT_FOUND_ROWS))
             connection = std::make_shared<Connection>(handle);
         else
             mysql_close(handle);
@@ -134,6 +136,12 @@ ConnectionPtr DatabaseSession::currentConnection() const {
 ResultPtr DatabaseSession::currentResult() const {
     std::lock_guard lock(m_mutex);
     return m_result;
+}
+
+uint64_t DatabaseSession::matchedRows(const ConnectionPtr& connection) {
+    if (!connection) return 0;
+    my_ulonglong n = mysql_affected_rows(connection->handle());
+    return n == static_cast<my_ulonglong>(-1) ? 0 : static_cast<uint64_t>(n);
 }
 
 bool DatabaseSession::execute(const ConnectionPtr& connection, std::string_view statement) {

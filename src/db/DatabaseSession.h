@@ -126,6 +126,9 @@ public:
     ResultPtr currentResult() const;
 
     static bool execute(const ConnectionPtr& connection, std::string_view statement);
+    // The rows the last UPDATE matched (whether or not it changed them), or the rows the last INSERT
+    // or DELETE touched; 0 without a connection.
+    static uint64_t matchedRows(const ConnectionPtr& connection);
     // The whole result of the last statement, which becomes the current result; nullptr when none.
     ResultPtr storeResult(const ConnectionPtr& connection);
     void freeResult(ResultPtr& result);

@@ -52,6 +52,8 @@ EditOutcome updateEditorRow(const EditorTable& table, DatabaseSession& session, 
     std::string sql =
         buildUpdateSql(*table.update, fields, [&](std::string_view text) { return connection->escape(text); });
     if (!DatabaseSession::execute(connection, sql)) return {EditStatus::Failed, m.modifyFailed};
+    // A key nobody has is accepted by the server and changes nothing: that is no success.
+    if (DatabaseSession::matchedRows(connection) == 0) return {EditStatus::Failed, m.modifyMissing};
     return {EditStatus::Done, m.modified};
 }
 
@@ -63,6 +65,7 @@ EditOutcome deleteEditorRow(const EditorTable& table, DatabaseSession& session, 
     if (!sql) return {EditStatus::Refused, m.deleteRefused};
     ConnectionPtr connection = session.openConnection(settings, table.remove.host, table.remove.database);
     if (!DatabaseSession::execute(connection, *sql)) return {EditStatus::Failed, m.deleteFailed};
+    if (DatabaseSession::matchedRows(connection) == 0) return {EditStatus::Failed, m.deleteMissing};
     return {EditStatus::Done, m.deleted};
 }
 

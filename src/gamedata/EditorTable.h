@@ -92,6 +92,8 @@ struct EditorMessages {
     EditorMessage deleted;       // the delete went through
     EditorMessage deleteFailed;  // no connection, or the server refused the delete
     EditorMessage deleteRefused; // the id is no integer: nothing was sent
+    EditorMessage modifyMissing; // the UPDATE went through but no row has that key
+    EditorMessage deleteMissing; // the delete went through but no row has that id
     EditorMessage loadFailed;    // no connection, or the select failed
 };
 

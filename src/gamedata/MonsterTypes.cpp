@@ -97,6 +97,8 @@ EditorTable makeMonsterTypeTable() {
     t.messages.deleted = {gbk("删除成功"), gbk("信息："), MessageIcon::None};
     t.messages.deleteFailed = {gbk("删除失败"), tip, MessageIcon::None};
     t.messages.deleteRefused = {gbk("删除失败,ID必须是整数！"), tip, MessageIcon::None};
+    t.messages.modifyMissing = {gbk("修改失败,没有找到该ID的怪物！"), tip, MessageIcon::None};
+    t.messages.deleteMissing = {gbk("删除失败,没有找到该ID的怪物！"), tip, MessageIcon::None};
     t.messages.loadFailed = {gbk("读取失败,请检查数据库！"), tip, MessageIcon::Error};
     return t;
 }

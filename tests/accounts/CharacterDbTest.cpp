@@ -273,6 +273,18 @@ TEST_F(CharacterDb, ModifyReportsAFailedAccountUpdate) {
     EXPECT_EQ(outcome.message, kNotModified);
 }
 
+// An account name edited after the search names no account: the server accepts the update and changes
+// nothing, which must not be reported as done.
+TEST_F(CharacterDb, ModifyOfAnAccountNameNobodyHasFails) {
+    CharacterRecord r = searchByAccount("xiao");
+    r.account = "nobody-has-this";
+    r.vip = "3";
+    auto outcome = modifyCharacter(session, settings, r);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.message, kNotModified);
+    EXPECT_EQ(queryValue(accounts, "select VIP from account where id=120"), "5");
+}
+
 TEST_F(CharacterDb, GmFlagTagsAndUntagsTheStoredName) {
     struct Case {
         std::string name; // UTF-8, to search by

@@ -191,6 +191,19 @@ TEST_F(MonsterDb, ModifyOfAnUnchangedRowKeepsIt) {
     EXPECT_EQ(column("attack_min", "9"), "3000000000");
 }
 
+// An id that names no monster: the server takes the UPDATE and changes nothing, which must not read as
+// a success.
+TEST_F(MonsterDb, ModifyOfAnIdNobodyHasFails) {
+    FieldTexts fields = fillMonsterFields(rowOf("9"));
+    fields[kMonsterId] = "999999";
+    fields[kMonsterLevel] = "77";
+    EditOutcome outcome = updateMonsterType(session, settings, fields);
+    EXPECT_EQ(outcome.status, EditStatus::Failed);
+    EXPECT_EQ(outcome.message, monsterTypeTable().messages.modifyMissing);
+    EXPECT_EQ(count(), "7");
+    EXPECT_NE(column("level", "9"), "77");
+}
+
 // What the operator types between the quotes is stored as typed and never ends the literal; a value the
 // column cannot take fails the statement and is reported, leaving the row as it was.
 TEST_F(MonsterDb, ModifyStoresTypedTextsAndReportsRefusedValues) {
@@ -240,6 +253,7 @@ TEST_F(MonsterDb, DeleteRemovesOnlyTheRowOfAPlainId) {
         const char* countAfter;
     } cases[] = {
         {"5", EditStatus::Done, "6"},
+        {"999999", EditStatus::Failed, "7"},
         {"1 or 1=1", EditStatus::Refused, "7"},
         {"5 or 1=1", EditStatus::Refused, "7"},
         {"", EditStatus::Refused, "7"},
@@ -255,6 +269,8 @@ TEST_F(MonsterDb, DeleteRemovesOnlyTheRowOfAPlainId) {
         if (c.status == EditStatus::Done) {
             EXPECT_EQ(outcome.message, (EditorMessage{gbk("删除成功"), gbk("信息："), MessageIcon::None}));
             EXPECT_EQ(column("count(*)", c.id), "0");
+        } else if (c.status == EditStatus::Failed) {
+            EXPECT_EQ(outcome.message, m.deleteMissing);
         } else {
             EXPECT_EQ(outcome.message, m.deleteRefused);
             EXPECT_FALSE(outcome.message.text.empty());
