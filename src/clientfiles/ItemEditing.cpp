@@ -3,6 +3,7 @@
 #include "core/Gbk.h"
 #include "core/TextNumbers.h"
 
+#include <iterator>
 #include <limits>
 
 namespace orvane {
@@ -33,6 +34,14 @@ std::vector<std::string> itemRowCells(std::size_t number, const ItemTexts& texts
     cells.reserve(kItemListColumns);
     cells.push_back(decimalText(static_cast<int64_t>(number)));
     cells.insert(cells.end(), texts.begin(), texts.end());
+    return cells;
+}
+
+std::vector<std::string> itemRowCells(std::size_t number, ItemTexts&& texts) {
+    std::vector<std::string> cells;
+    cells.reserve(kItemListColumns);
+    cells.push_back(decimalText(static_cast<int64_t>(number)));
+    cells.insert(cells.end(), std::make_move_iterator(texts.begin()), std::make_move_iterator(texts.end()));
     return cells;
 }
 

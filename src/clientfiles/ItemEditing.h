@@ -22,8 +22,10 @@ constexpr int itemListCell(ItemField field) {
     return static_cast<int>(fieldNumber(field)) + 1;
 }
 
-// A row of the list: the running number as decimal text, then the 37 texts.
+// A row of the list: the running number as decimal text, then the 37 texts (moved from when they
+// are a temporary, as in a load of 60,000 rows).
 std::vector<std::string> itemRowCells(std::size_t number, const ItemTexts& texts);
+std::vector<std::string> itemRowCells(std::size_t number, ItemTexts&& texts);
 // The 37 texts of a row (cells 1 to 37; missing cells are empty).
 ItemTexts itemRowTexts(const std::vector<std::string>& cells);
 
