@@ -74,6 +74,7 @@ ItemEditorPanel::ItemEditorPanel(MainWindow& window, QWidget* parent)
 
     m_list = new ListView("ItemList", itemListHeadings(), this);
     m_list->setMinimumSize(640, 368);
+    m_list->header()->resizeSection(itemListCell(ItemField::Id), 80);
     m_list->header()->resizeSection(itemListCell(ItemField::Name), 120);
     m_list->header()->resizeSection(itemListCell(ItemField::Description), 240);
     layout->addWidget(m_list, 1);
