@@ -65,6 +65,7 @@ class ItemEditorUiTest : public QObject {
     Q_OBJECT
 private slots:
     void openFileAnsweringNoListsEveryRecord();
+    void closingTheProgressWindowKeepsTheTable();
     void addStartsFromTheSelectedItem();
     void modifyRewritesTheRecordAndItsRow();
     void valuesThatDoNotFitAreRefusedByName_data();
@@ -153,6 +154,35 @@ void ItemEditorUiTest::openFileAnsweringNoListsEveryRecord() {
     QCOMPARE(p.list->rowCount(), 0);
     QVERIFY(!p.table()->isLoaded());
     QCOMPARE(p.percentLabel(), QString("100%"));
+    VERIFY_PROMPTER(p.h);
+}
+
+void ItemEditorUiTest::closingTheProgressWindowKeepsTheTable() {
+    Panel p;
+    QVERIFY(p.start());
+    p.open(p.file("items.dat", threeItems()));
+    const auto before = p.table();
+
+    std::vector<int32_t> ids;
+    std::vector<std::string> records;
+    for (int32_t id = 1; id <= 100000; ++id) {
+        ids.push_back(id);
+        records.push_back(itemRecord(id, "x"));
+    }
+    const auto big = p.file("big.dat", itemFile(100000, ids, records));
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (auto* window : p.h.window->findChildren<ProgressWindow*>())
+            if (window->isVisible()) window->cancelLoad();
+    });
+    closer.start(1);
+    p.open(big);
+    closer.stop();
+
+    // The load stopped: the table is the one from before, and the list shows it again.
+    QCOMPARE(p.table(), before);
+    QCOMPARE(p.list->rowCount(), 3);
+    QCOMPARE(p.list->rowCells(2), itemRowCells(3, decodeRecord(itemRecord(1003, gbk("剑")))));
     VERIFY_PROMPTER(p.h);
 }
 
