@@ -1,6 +1,7 @@
 #pragma once
 // The program-wide state: created empty before the main window, released after it.
 
+#include "clientfiles/ItemTable.h"
 #include "db/DatabaseSession.h"
 #include "ui/Workers.h"
 
@@ -16,6 +17,9 @@ struct AppState {
     std::filesystem::path appDir; // the program's own folder: GetDataBase.ini, shop.dat
     // Shared with the workers, which keep their share for as long as they run.
     std::shared_ptr<DatabaseSession> session;
+    // The client's item table: the item editor changes it, the shop editor reads it and writes prices.
+    // Declared before the workers, so that it outlives any worker still loading into it at exit.
+    ItemTableStore itemTable;
     WorkerPool workers;
 
     std::filesystem::path settingsFile() const { return appDir / kSettingsFileName; }

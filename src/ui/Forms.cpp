@@ -50,15 +50,19 @@ std::optional<std::vector<std::string>> readGbkFields(const std::vector<QLineEdi
     std::vector<std::string> texts;
     texts.reserve(fields.size());
     for (const auto* field : fields) {
-        auto text = gbkText(field);
-        if (!text) {
-            auto label = fromQ(labelOf(field)).value_or(std::string());
-            prompter.message(gbk("输入的内容含有无法保存的字符：") + label, gbk("工具提示"), MessageIcon::Error);
-            return std::nullopt;
-        }
+        auto text = readGbkText(field->text(), labelOf(field), prompter);
+        if (!text) return std::nullopt;
         texts.push_back(std::move(*text));
     }
     return texts;
+}
+
+std::optional<std::string> readGbkText(const QString& text, const QString& label, Prompter& prompter) {
+    auto converted = fromQ(text);
+    if (!converted)
+        prompter.message(gbk("输入的内容含有无法保存的字符：") + fromQ(label).value_or(std::string()),
+                         gbk("工具提示"), MessageIcon::Error);
+    return converted;
 }
 
 void stepNumberField(QLineEdit* field, bool up) {

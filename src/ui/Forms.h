@@ -34,6 +34,9 @@ void setGbkText(QLineEdit* field, const std::string& text);
 // Reads all fields as GBK. When one holds a character GBK cannot hold, tells the operator (naming the
 // field by its label) and answers nothing: nothing may be stored as '?'.
 std::optional<std::vector<std::string>> readGbkFields(const std::vector<QLineEdit*>& fields, Prompter& prompter);
+// The same for one text of any control: its GBK form, or nothing after telling the operator which
+// field (by its label) holds a character GBK cannot hold.
+std::optional<std::string> readGbkText(const QString& text, const QString& label, Prompter& prompter);
 
 // The spinner: the field's text read as a decimal number (no number counts as 0), plus or minus one,
 // written back without a fractional part when whole (7 → 8, 2.5 → 3.5, "" → 1 or -1).

@@ -1,6 +1,7 @@
 #include "ui/MainWindow.h"
 
 #include "accounts/CharacterPanel.h"
+#include "clientfiles/ItemEditorPanel.h"
 #include "gamedata/MonsterPanel.h"
 
 // Every panel that exists takes its page here.
@@ -10,6 +11,7 @@ namespace orvane {
 void installPanels(MainWindow& window) {
     installCharacterPanel(window);
     window.setPanel(2, new MonsterPanel(window));
+    installItemEditorPanel(window);
 }
 
 } // namespace orvane

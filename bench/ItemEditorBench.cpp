@@ -1,0 +1,192 @@
+// A 60,000-record itemtype.dat: the codec's load and decode of every record alone, against the item
+// editor's "打开文件" (offscreen, through the real main window) until the item list holds every row,
+// with the longest stretch the UI thread did not get to its event loop. Also the refresh of the list
+// from the table, and the shop editor's look-up pattern: findById for 2,000 ids.
+//
+// Run: QT_QPA_PLATFORM=offscreen build/bench/item_editor_bench
+
+#include "UiHarness.h"
+#include "clientfiles/ItemEditing.h"
+#include "clientfiles/ItemEditorPanel.h"
+#include "clientfiles/ItemTable.h"
+#include "core/FileIO.h"
+#include "core/Gbk.h"
+#include "ui/ListView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace orvane;
+
+namespace {
+
+constexpr int kRecords = 60000;
+
+// Every field varies with the record number, so that decoding does real work.
+std::string largeItemFile() {
+    ItemTable table;
+    for (int n = 1; n <= kRecords; ++n) {
+        ItemValues values;
+        for (std::size_t k = 0; k < kItemFieldCount; ++k) {
+            const auto field = fieldAt(k);
+            if (isTextField(field)) continue;
+            values.set(field, static_cast<int64_t>((n * (k + 7)) % 60000));
+        }
+        values.set(ItemField::Id, 1000000 + n);
+        values.set(ItemField::Name, gbk("物品") + std::to_string(n));
+        values.set(ItemField::Description, gbk("第") + std::to_string(n) + gbk("件测试物品的说明"));
+        table.appendRecord(*table.buildRecord(values), 1000000 + n);
+    }
+    return table.saveItemBytes();
+}
+
+struct Fixture {
+    test::TempDir dir;
+    std::filesystem::path file = dir / "itemtype.dat";
+    Fixture() { writeFileAtomically(file, largeItemFile()); }
+};
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+// The file read, cut into records and every record decoded into its 37 texts, which are looked at
+// and dropped: what the codec alone costs for a full load.
+void CodecLoadAndDecode(benchmark::State& state) {
+    const auto path = fixture().file;
+    for (auto _ : state) {
+        ItemTable table;
+        std::size_t bytes = 0;
+        table.loadItemFile(path, kItemRecordSize, [&](std::size_t, std::size_t, std::string_view record) {
+            const auto texts = decodeRecord(record);
+            bytes += texts[fieldNumber(ItemField::Name)].size();
+        });
+        if (table.recordCount() != kRecords) state.SkipWithError("records missing");
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
+// The same, keeping every row's cells as the item list does, in a container reused from one load to
+// the next as the list is.
+void CodecLoadAndDecodeKeepingRows(benchmark::State& state) {
+    const auto path = fixture().file;
+    std::vector<Cells> rows;
+    for (auto _ : state) {
+        rows.clear();
+        ItemTable table;
+        table.loadItemFile(path, kItemRecordSize, [&](std::size_t i, std::size_t, std::string_view record) {
+            rows.push_back(itemRowCells(i, decodeRecord(record)));
+        });
+        if (rows.size() != kRecords) state.SkipWithError("records missing");
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+
+// Ticks on the UI thread while `action` runs and answers the longest gap in milliseconds, counting
+// from the start of the action to the first tick and from the last tick to its end.
+template <class Action> double longestStall(Action&& action) {
+    std::vector<qint64> ticks;
+    QElapsedTimer clock;
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ticks.push_back(clock.nsecsElapsed()); });
+    clock.start();
+    timer.start();
+    action();
+    timer.stop();
+    ticks.push_back(clock.nsecsElapsed());
+    qint64 longest = ticks.front(), previous = ticks.front();
+    for (qint64 t : ticks) {
+        longest = std::max(longest, t - previous);
+        previous = t;
+    }
+    return static_cast<double>(longest) / 1e6;
+}
+
+void EditorOpenFile(benchmark::State& state) {
+    const auto path = fixture().file;
+    test::UiHarness h;
+    if (!h.start()) state.SkipWithError("window did not start");
+    h.window->showNavigationItem(11);
+    auto* open = h.find<QPushButton>("OpenFileButton");
+    auto* list = h.find<ListView>("ItemList");
+    double stall = 0;
+    for (auto _ : state) {
+        h.prompter.expectOpenFile(path);
+        h.prompter.expectYesNo("选择是读取英文版商店\r\n选择否读取中文版商店", "中英文版商店", false);
+        stall = std::max(stall, longestStall([&] { QTest::mouseClick(open, Qt::LeftButton); }));
+        if (list->rowCount() != kRecords || h.state.itemTable.snapshot()->recordCount() != kRecords)
+            state.SkipWithError("list or table incomplete");
+    }
+    state.counters["longest_ui_stall_ms"] = stall;
+}
+
+void EditorRefresh(benchmark::State& state) {
+    test::UiHarness h;
+    if (!h.start()) state.SkipWithError("window did not start");
+    h.window->showNavigationItem(11);
+    auto table = std::make_shared<ItemTable>();
+    table->loadItemFile(fixture().file, kItemRecordSize);
+    h.state.itemTable.replace(table);
+    auto* refresh = h.find<QPushButton>("RefreshButton");
+    auto* list = h.find<ListView>("ItemList");
+    double stall = 0;
+    for (auto _ : state) {
+        stall = std::max(stall, longestStall([&] { QTest::mouseClick(refresh, Qt::LeftButton); }));
+        if (list->rowCount() != kRecords) state.SkipWithError("list incomplete");
+    }
+    state.counters["longest_ui_stall_ms"] = stall;
+}
+
+// The shop editor resolves each of its goods by id: 2,000 ids spread over the table, some missing.
+std::vector<int32_t> lookedUpIds() {
+    std::vector<int32_t> ids;
+    for (int k = 0; k < 2000; ++k) ids.push_back(1000000 + (k * 7919) % (kRecords + 500));
+    return ids;
+}
+
+void FindById2000(benchmark::State& state) {
+    ItemTable table;
+    table.loadItemFile(fixture().file, kItemRecordSize);
+    const auto ids = lookedUpIds();
+    for (auto _ : state)
+        for (int32_t id : ids) benchmark::DoNotOptimize(table.findById(id));
+}
+
+// The same look-ups as a walk over the records from the first, for comparison with the id index.
+void FindById2000ByScan(benchmark::State& state) {
+    ItemTable table;
+    table.loadItemFile(fixture().file, kItemRecordSize);
+    const auto ids = lookedUpIds();
+    for (auto _ : state)
+        for (int32_t id : ids) {
+            std::optional<std::size_t> found;
+            for (std::size_t i = 0; i < table.recordCount() && !found; ++i)
+                if (recordId(table.recordAt(i)) == id) found = i;
+            benchmark::DoNotOptimize(found);
+        }
+}
+
+} // namespace
+
+BENCHMARK(CodecLoadAndDecode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(CodecLoadAndDecodeKeepingRows)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(EditorOpenFile)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(EditorRefresh)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(FindById2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FindById2000ByScan)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
