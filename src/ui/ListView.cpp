@@ -6,8 +6,6 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-#include <thread>
-
 namespace orvane {
 
 GbkRowModel::GbkRowModel(QStringList headings, QObject* parent)
@@ -36,12 +34,9 @@ QVariant GbkRowModel::headerData(int section, Qt::Orientation orientation, int r
 void GbkRowModel::clear() {
     if (m_rows.empty()) return;
     beginResetModel();
-    std::vector<Cells> old;
-    old.swap(m_rows);
+    m_rows.clear();
+    m_rows.shrink_to_fit();
     endResetModel();
-    // Freeing a few million cell strings takes long enough to stall the screen before a reload; the
-    // rows belong to nobody any more, so another thread lets go of them.
-    if (old.size() > kFreeElsewhereRows) std::thread([rows = std::move(old)]() mutable { rows = {}; }).detach();
 }
 
 int GbkRowModel::append(Cells cells) {

@@ -36,7 +36,6 @@ public:
     const Cells& row(int row) const { return m_rows[static_cast<std::size_t>(row)]; }
 
 private:
-    static constexpr std::size_t kFreeElsewhereRows = 20000;
     QStringList m_headings;
     std::vector<Cells> m_rows;
 };
