@@ -72,16 +72,16 @@ void CodecLoadAndDecode(benchmark::State& state) {
     }
 }
 
-// The same, keeping every row's cells as the item list does, in a container reused from one load to
-// the next as the list is.
+// The same, keeping every record as the list row the editor shows (its number and 37 texts in one
+// block): the least the editor's worker has to do before the list can hold the file.
 void CodecLoadAndDecodeKeepingRows(benchmark::State& state) {
     const auto path = fixture().file;
-    std::vector<Cells> rows;
+    std::vector<PackedRow> rows;
     for (auto _ : state) {
         rows.clear();
         ItemTable table;
         table.loadItemFile(path, kItemRecordSize, [&](std::size_t i, std::size_t, std::string_view record) {
-            rows.push_back(itemRowCells(i, decodeRecord(record)));
+            rows.push_back(decodeRecordRow(i, record));
         });
         if (rows.size() != kRecords) state.SkipWithError("records missing");
         benchmark::DoNotOptimize(rows.data());

@@ -162,7 +162,7 @@ void ItemEditorPanel::openItemFile() {
             bytes ? std::string_view(*bytes) : std::string_view(), recordSize,
             [&](std::size_t i, std::size_t n, std::string_view record) {
                 result.rowCount = n;
-                if (sink.push(i, n, itemRowCells(i, decodeRecord(record))))
+                if (sink.push(i, n, decodeRecordRow(i, record)))
                     ++result.delivered;
                 else
                     stop.request_stop();
@@ -186,11 +186,11 @@ void ItemEditorPanel::refreshItemList() {
     m_list->clear();
     QPointer<ItemEditorPanel> self(this);
     const std::size_t total = table->recordCount();
-    std::vector<Cells> batch;
+    std::vector<PackedRow> batch;
     QElapsedTimer slice;
     slice.start();
     for (std::size_t i = 0; i < total; ++i) {
-        batch.push_back(itemRowCells(i + 1, decodeRecord(table->recordAt(i))));
+        batch.push_back(decodeRecordRow(i + 1, table->recordAt(i)));
         if (i + 1 < total && slice.elapsed() < 30) continue;
         m_list->appendBatch(std::move(batch));
         batch = {};

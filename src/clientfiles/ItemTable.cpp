@@ -6,6 +6,7 @@
 #include "core/TextNumbers.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -166,25 +167,51 @@ std::size_t itemFieldSize(ItemField field, std::size_t recordSize) {
     return std::min(layout.size, recordSize - layout.offset);
 }
 
-ItemTexts decodeRecord(std::string_view record) {
-    ItemTexts texts;
+namespace {
+
+// Room for the decimal text of any field value.
+using NumberText = std::array<char, 12>;
+
+// The text of each field: numbers written into the field's slot of `numbers`, texts viewed in place in
+// the record. Every view lives as long as the record and `numbers`.
+std::array<std::string_view, kItemFieldCount> fieldTexts(std::string_view record,
+                                                         std::array<NumberText, kItemFieldCount>& numbers) {
+    std::array<std::string_view, kItemFieldCount> texts;
     for (const auto& layout : kLayout) {
-        auto& text = texts[fieldNumber(layout.field)];
-        switch (layout.kind) {
-        case Kind::U16:
-            text = decimalText(readLe(record, layout.offset, 2));
-            break;
-        case Kind::I32:
-            text = decimalText(static_cast<int32_t>(readLe(record, layout.offset, 4)));
-            break;
-        case Kind::Text: {
+        const std::size_t k = fieldNumber(layout.field);
+        if (layout.kind == Kind::Text) {
             auto bytes = fieldBytes(record, layout);
-            text = std::string(bytes.substr(0, bytes.find('\0')));
-            break;
+            texts[k] = bytes.substr(0, bytes.find('\0'));
+            continue;
         }
-        }
+        const uint32_t raw = readLe(record, layout.offset, layout.kind == Kind::U16 ? 2 : 4);
+        char* first = numbers[k].data();
+        auto done = layout.kind == Kind::U16 ? std::to_chars(first, first + numbers[k].size(), raw)
+                                             : std::to_chars(first, first + numbers[k].size(), static_cast<int32_t>(raw));
+        texts[k] = std::string_view(first, static_cast<std::size_t>(done.ptr - first));
     }
     return texts;
+}
+
+} // namespace
+
+ItemTexts decodeRecord(std::string_view record) {
+    std::array<NumberText, kItemFieldCount> numbers;
+    const auto views = fieldTexts(record, numbers);
+    ItemTexts texts;
+    for (std::size_t k = 0; k < kItemFieldCount; ++k) texts[k] = std::string(views[k]);
+    return texts;
+}
+
+PackedRow decodeRecordRow(std::size_t number, std::string_view record) {
+    std::array<NumberText, kItemFieldCount> numbers;
+    const auto views = fieldTexts(record, numbers);
+    NumberText numberText;
+    auto done = std::to_chars(numberText.data(), numberText.data() + numberText.size(), number);
+    std::array<std::string_view, kItemFieldCount + 1> cells;
+    cells[0] = std::string_view(numberText.data(), static_cast<std::size_t>(done.ptr - numberText.data()));
+    std::copy(views.begin(), views.end(), cells.begin() + 1);
+    return PackedRow(cells);
 }
 
 int32_t recordId(std::string_view record) {

@@ -20,6 +20,8 @@
 //   table.appendRecord(*record, parseIntText(idText));
 //   table.saveItemFile(target);
 
+#include "core/PackedRow.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -115,6 +117,8 @@ using ItemTexts = std::array<std::string, kItemFieldCount>;
 // Decodes a record: numbers as decimal text (u16 unsigned, i32 signed), texts up to their first zero
 // byte or the whole field when it has none.
 ItemTexts decodeRecord(std::string_view record);
+// The same texts as one list row: the row's number, then the 37 texts.
+PackedRow decodeRecordRow(std::size_t number, std::string_view record);
 // The record's id (bytes 0-3), zero for missing bytes.
 int32_t recordId(std::string_view record);
 

@@ -6,6 +6,10 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
 namespace orvane {
 
 GbkRowModel::GbkRowModel(QStringList headings, QObject* parent)
@@ -19,10 +23,7 @@ int GbkRowModel::columnCount(const QModelIndex& parent) const { return parent.is
 
 QVariant GbkRowModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
-    const auto& cells = m_rows[static_cast<std::size_t>(index.row())];
-    auto column = static_cast<std::size_t>(index.column());
-    if (column >= cells.size()) return QString();
-    return toQ(cells[column]);
+    return toQ(std::string(m_rows[static_cast<std::size_t>(index.row())].cell(static_cast<std::size_t>(index.column()))));
 }
 
 QVariant GbkRowModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -41,20 +42,28 @@ void GbkRowModel::clear() {
 
 int GbkRowModel::append(Cells cells) {
     int row = static_cast<int>(m_rows.size());
-    cells.resize(static_cast<std::size_t>(m_headings.size()));
     beginInsertRows({}, row, row);
-    m_rows.push_back(std::move(cells));
+    m_rows.emplace_back(cells);
     endInsertRows();
     return row;
 }
 
 void GbkRowModel::appendBatch(std::vector<Cells>&& rows) {
+    std::vector<PackedRow> packed;
+    packed.reserve(rows.size());
+    for (const auto& cells : rows) packed.emplace_back(cells);
+    rows.clear();
+    appendBatch(std::move(packed));
+}
+
+void GbkRowModel::appendBatch(std::vector<PackedRow>&& rows) {
     if (rows.empty()) return;
     int first = static_cast<int>(m_rows.size());
     beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
-    for (auto& cells : rows) {
-        cells.resize(static_cast<std::size_t>(m_headings.size()));
-        m_rows.push_back(std::move(cells));
+    if (m_rows.empty()) {
+        m_rows = std::move(rows);
+    } else {
+        m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     }
     endInsertRows();
 }
@@ -66,15 +75,18 @@ void GbkRowModel::removeAt(int row) {
     endRemoveRows();
 }
 
-const std::string& GbkRowModel::cell(int row, int column) const {
-    static const std::string none;
-    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return none;
-    return m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+std::string_view GbkRowModel::cell(int row, int column) const {
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return {};
+    return m_rows[static_cast<std::size_t>(row)].cell(static_cast<std::size_t>(column));
+}
+
+Cells GbkRowModel::row(int row) const {
+    return m_rows[static_cast<std::size_t>(row)].cells(static_cast<std::size_t>(m_headings.size()));
 }
 
 void GbkRowModel::setCell(int row, int column, std::string text) {
     if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return;
-    m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = std::move(text);
+    m_rows[static_cast<std::size_t>(row)].setCell(static_cast<std::size_t>(column), text);
     emit dataChanged(index(row, column), index(row, column));
 }
 
@@ -135,8 +147,9 @@ ListView::ListView(const QString& objectName, const QStringList& headings, QWidg
 void ListView::clear() { m_model->clear(); }
 int ListView::append(Cells cells) { return m_model->append(std::move(cells)); }
 void ListView::appendBatch(std::vector<Cells>&& rows) { m_model->appendBatch(std::move(rows)); }
+void ListView::appendBatch(std::vector<PackedRow>&& rows) { m_model->appendBatch(std::move(rows)); }
 void ListView::removeRow(int row) { m_model->removeAt(row); }
-std::string ListView::cell(int row, int column) const { return m_model->cell(row, column); }
+std::string ListView::cell(int row, int column) const { return std::string(m_model->cell(row, column)); }
 void ListView::setCell(int row, int column, std::string text) { m_model->setCell(row, column, std::move(text)); }
 int ListView::rowCount() const { return m_model->rowCount(); }
 int ListView::columnCount() const { return m_model->columnCount(); }

@@ -4,6 +4,7 @@
 // from the headings, never measured over the rows, so a list of 200,000 rows fills and scrolls
 // without stalls.
 
+#include "core/PackedRow.h"
 #include "db/RowLoader.h"
 
 #include <QAbstractTableModel>
@@ -11,8 +12,10 @@
 #include <QStringList>
 #include <QTreeView>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvane {
@@ -30,14 +33,15 @@ public:
     void clear();
     int append(Cells cells);
     void appendBatch(std::vector<Cells>&& rows);
+    void appendBatch(std::vector<PackedRow>&& rows);
     void removeAt(int row);
-    const std::string& cell(int row, int column) const;
+    std::string_view cell(int row, int column) const;
     void setCell(int row, int column, std::string text);
-    const Cells& row(int row) const { return m_rows[static_cast<std::size_t>(row)]; }
+    Cells row(int row) const;
 
 private:
     QStringList m_headings;
-    std::vector<Cells> m_rows;
+    std::vector<PackedRow> m_rows;
 };
 
 class ListView : public QTreeView {
@@ -49,10 +53,11 @@ public:
     void clear();
     int append(Cells cells); // answers the new row's index
     void appendBatch(std::vector<Cells>&& rows);
+    void appendBatch(std::vector<PackedRow>&& rows);
     void removeRow(int row);
     std::string cell(int row, int column) const;
     void setCell(int row, int column, std::string text);
-    const Cells& rowCells(int row) const { return m_model->row(row); }
+    Cells rowCells(int row) const { return m_model->row(row); }
     int rowCount() const;
     int columnCount() const;
     int selectedRow() const; // -1: none

@@ -50,13 +50,18 @@ namespace {
 // or old enough, so the UI thread gets regular, short pieces of work.
 class BatchingSink : public RowSink {
 public:
-    using Deliver = std::function<void(std::vector<Cells>&&, int percent)>;
+    using Deliver = std::function<void(std::vector<PackedRow>&&, int percent)>;
     BatchingSink(UiGate& gate, Deliver deliver, const std::atomic<bool>& cancel)
         : m_gate(gate), m_deliver(std::move(deliver)), m_cancel(cancel) {}
 
     bool push(uint64_t i, uint64_t n, Cells&& cells) override {
+        // Packed here on the worker: the cells' memory is freed and reused at once, row after row.
+        return push(i, n, PackedRow(cells));
+    }
+
+    bool push(uint64_t i, uint64_t n, PackedRow&& row) override {
         if (m_cancel.load(std::memory_order_relaxed)) return false;
-        m_batch.push_back(std::move(cells));
+        m_batch.push_back(std::move(row));
         m_percent = progressPercent(i, n);
         auto now = std::chrono::steady_clock::now();
         if (m_batch.size() >= kMaxBatch || now - m_last >= kMaxAge || i == n) flush(now);
@@ -66,7 +71,7 @@ public:
     void flush(std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now()) {
         m_last = now;
         if (m_batch.empty()) return;
-        auto batch = std::make_shared<std::vector<Cells>>(std::move(m_batch));
+        auto batch = std::make_shared<std::vector<PackedRow>>(std::move(m_batch));
         m_batch = {};
         m_batch.reserve(256);
         int percent = m_percent;
@@ -74,12 +79,12 @@ public:
     }
 
 private:
-    static constexpr std::size_t kMaxBatch = 4000;
-    static constexpr std::chrono::milliseconds kMaxAge{30};
+    static constexpr std::size_t kMaxBatch = 16000;
+    static constexpr std::chrono::milliseconds kMaxAge{60};
     UiGate& m_gate;
     Deliver m_deliver;
     const std::atomic<bool>& m_cancel;
-    std::vector<Cells> m_batch;
+    std::vector<PackedRow> m_batch;
     int m_percent = 0;
     std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
 };
@@ -99,7 +104,7 @@ LoadResult runProgressLoad(QWidget* parent, WorkerPool& workers, ListView* list,
     const QString suffix = load.percentSuffix;
     const QString finalTitle = load.finalTitle;
 
-    auto deliver = [guardedWindow, guardedList, onPercent, suffix](std::vector<Cells>&& rows, int percent) {
+    auto deliver = [guardedWindow, guardedList, onPercent, suffix](std::vector<PackedRow>&& rows, int percent) {
         if (guardedList) guardedList->appendBatch(std::move(rows));
         if (guardedWindow) guardedWindow->setPercent(percent, QString::number(percent) + suffix);
         if (onPercent) onPercent(percent);

@@ -1,6 +1,7 @@
 #pragma once
 // The small modal window that follows a long load, and the runner that fills a list through it.
 
+#include "core/PackedRow.h"
 #include "db/RowLoader.h"
 
 #include <QDialog>
@@ -45,6 +46,8 @@ public:
     virtual ~RowSink() = default;
     // False when the load should stop.
     virtual bool push(uint64_t i, uint64_t n, Cells&& cells) = 0;
+    // The same for a row a producer packed itself.
+    virtual bool push(uint64_t i, uint64_t n, PackedRow&& row) = 0;
 };
 
 struct ProgressLoad {

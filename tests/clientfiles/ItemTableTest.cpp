@@ -165,6 +165,13 @@ TEST(ItemTableFile, SmallFilesDecodeAndSaveBackUnchanged) {
         for (const auto& [position, field, text] : c.texts)
             EXPECT_EQ(decodeRecord(table.recordAt(position))[fieldNumber(field)], text)
                 << "record " << position << " " << itemFieldColumn(field);
+        // The list row of each record is its number followed by the same 37 texts.
+        for (std::size_t i = 0; i < table.recordCount(); ++i) {
+            const auto texts = decodeRecord(table.recordAt(i));
+            std::vector<std::string> expected{std::to_string(i + 1)};
+            expected.insert(expected.end(), texts.begin(), texts.end());
+            EXPECT_EQ(decodeRecordRow(i + 1, table.recordAt(i)).cells(kItemFieldCount + 1), expected) << "row " << i;
+        }
         ASSERT_TRUE(table.saveItemFile(target));
         EXPECT_EQ(readWholeFile(target).value(), c.bytes);
         // Read with the other record size, the file still comes back byte for byte.
