@@ -92,19 +92,19 @@ ItemDialog::ItemDialog(const Cells& row, Prompter& prompter, QWidget* parent)
         return edit;
     };
     int i = 0;
-    for (const auto& spec : kFields) {
-        auto* label = new QLabel(ui(spec.label), group);
+    for (const auto& entry : kFields) {
+        auto* label = new QLabel(ui(entry.label), group);
         QWidget* control = nullptr;
-        switch (spec.control) {
+        switch (entry.control) {
         case Control::Edit:
-            control = newEdit(spec.field);
+            control = newEdit(entry.field);
             break;
         case Control::Pair: {
             control = new QWidget(group);
             auto* pair = new QHBoxLayout(control);
             pair->setContentsMargins(0, 0, 0, 0);
-            auto* low = newEdit(spec.field);
-            auto* high = newEdit(spec.high);
+            auto* low = newEdit(entry.field);
+            auto* high = newEdit(entry.high);
             pair->addWidget(low);
             pair->addWidget(new QLabel("-", control));
             pair->addWidget(high);
@@ -113,13 +113,13 @@ ItemDialog::ItemDialog(const Cells& row, Prompter& prompter, QWidget* parent)
         }
         case Control::Profession:
             m_profession = new QComboBox(group);
-            m_profession->setObjectName(objectNameOf(spec.field));
+            m_profession->setObjectName(objectNameOf(entry.field));
             for (const auto& choice : kProfessionChoices) m_profession->addItem(ui(choice.label));
             control = m_profession;
             break;
         case Control::Monopoly:
             m_monopoly = new QComboBox(group);
-            m_monopoly->setObjectName(objectNameOf(spec.field));
+            m_monopoly->setObjectName(objectNameOf(entry.field));
             for (const char* choice : kMonopolyChoices) m_monopoly->addItem(ui(choice));
             control = m_monopoly;
             break;
@@ -224,10 +224,10 @@ bool ItemDialog::carriesItem() const {
 }
 
 QString ItemDialog::fieldLabel(ItemField field) const {
-    for (const auto& spec : kFields) {
-        if (spec.field == field && spec.control != Control::Pair) return withoutColon(spec.label);
-        if (spec.control == Control::Pair && (spec.field == field || spec.high == field))
-            return withoutColon(spec.label) + ui(spec.field == field ? "(低)" : "(高)");
+    for (const auto& entry : kFields) {
+        if (entry.field == field && entry.control != Control::Pair) return withoutColon(entry.label);
+        if (entry.control == Control::Pair && (entry.field == field || entry.high == field))
+            return withoutColon(entry.label) + ui(entry.field == field ? "(低)" : "(高)");
     }
     if (field == ItemField::Description) return withoutColon(kDescriptionLabel);
     for (const auto& box : kClassBoxes)

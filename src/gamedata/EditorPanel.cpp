@@ -75,11 +75,11 @@ EditorPanel::EditorPanel(MainWindow& window, const EditorTable& table, QWidget* 
     if (t.resetOnDisconnect) connect(&m_window, &MainWindow::disconnected, this, &EditorPanel::afterDisconnect);
 }
 
-QPushButton* EditorPanel::addButton(const EditorButton& spec, QWidget* owner) {
-    if (spec.caption.empty()) return nullptr;
-    auto* button = new QPushButton(toQ(spec.caption), owner);
-    button->setObjectName(QString::fromUtf8(spec.objectName));
-    if (spec.waitsForRead) {
+QPushButton* EditorPanel::addButton(const EditorButton& entry, QWidget* owner) {
+    if (entry.caption.empty()) return nullptr;
+    auto* button = new QPushButton(toQ(entry.caption), owner);
+    button->setObjectName(QString::fromUtf8(entry.objectName));
+    if (entry.waitsForRead) {
         button->setEnabled(false);
         m_waitingButtons.push_back(button);
     }

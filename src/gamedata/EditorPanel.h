@@ -43,7 +43,7 @@ protected:
     MainWindow& window() const { return m_window; }
 
 private:
-    QPushButton* addButton(const EditorButton& spec, QWidget* owner);
+    QPushButton* addButton(const EditorButton& entry, QWidget* owner);
     void setWaitingButtonsEnabled(bool enabled);
     void afterDisconnect();
     void show(const EditorMessage& message);

@@ -17,10 +17,10 @@ std::vector<QLineEdit*> addFieldGrid(QWidget* owner, QGridLayout* grid, std::spa
                                      int pairsPerRow, int firstRow) {
     std::vector<QLineEdit*> edits;
     int i = 0;
-    for (const auto& spec : fields) {
-        auto* label = new QLabel(QString::fromUtf8(spec.label), owner);
+    for (const auto& entry : fields) {
+        auto* label = new QLabel(QString::fromUtf8(entry.label), owner);
         auto* edit = new QLineEdit(owner);
-        edit->setObjectName(QString::fromUtf8(spec.objectName));
+        edit->setObjectName(QString::fromUtf8(entry.objectName));
         label->setBuddy(edit);
         int row = firstRow + i / pairsPerRow;
         int column = (i % pairsPerRow) * 2;

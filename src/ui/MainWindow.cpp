@@ -140,15 +140,15 @@ void MainWindow::buildConnectionBar(QWidget* bar) {
     auto* grid = new QGridLayout(bar);
     grid->setContentsMargins(0, 0, 0, 0);
     const ConnectionSettings defaults = ConnectionSettings::defaults();
-    for (const auto& spec : kSettingFields) {
-        auto* label = new QLabel(QString::fromLatin1(settingKeyName(spec.key)) + ":", bar);
-        auto* field = new QLineEdit(toQ(defaults[spec.key]), bar);
-        field->setObjectName(QString::fromLatin1(settingKeyName(spec.key)));
-        if (spec.key == SettingKey::AccSQLPass) field->setEchoMode(QLineEdit::Password);
+    for (const auto& entry : kSettingFields) {
+        auto* label = new QLabel(QString::fromLatin1(settingKeyName(entry.key)) + ":", bar);
+        auto* field = new QLineEdit(toQ(defaults[entry.key]), bar);
+        field->setObjectName(QString::fromLatin1(settingKeyName(entry.key)));
+        if (entry.key == SettingKey::AccSQLPass) field->setEchoMode(QLineEdit::Password);
         label->setBuddy(field);
-        grid->addWidget(label, spec.row, spec.column * 2, Qt::AlignRight);
-        grid->addWidget(field, spec.row, spec.column * 2 + 1);
-        m_fields[static_cast<std::size_t>(spec.key)] = field;
+        grid->addWidget(label, entry.row, entry.column * 2, Qt::AlignRight);
+        grid->addWidget(field, entry.row, entry.column * 2 + 1);
+        m_fields[static_cast<std::size_t>(entry.key)] = field;
     }
     m_connectButton = new QPushButton(toQ(connectCaption()), bar);
     m_connectButton->setObjectName("ConnectButton");
