@@ -109,6 +109,9 @@ template <class Action> double longestStall(Action&& action) {
     return static_cast<double>(longest) / 1e6;
 }
 
+// The timed opens follow one untimed open in the same window, as the codec's figure is taken over many
+// warm runs: the very first open of a process also pays for what happens once (the first progress
+// window, fonts, the first fresh memory).
 void EditorOpenFile(benchmark::State& state) {
     const auto path = fixture().file;
     test::UiHarness h;
@@ -117,13 +120,15 @@ void EditorOpenFile(benchmark::State& state) {
     auto* open = h.find<QPushButton>("OpenFileButton");
     auto* list = h.find<ListView>("ItemList");
     double stall = 0;
-    for (auto _ : state) {
+    auto openOnce = [&] {
         h.prompter.expectOpenFile(path);
         h.prompter.expectYesNo("选择是读取英文版商店\r\n选择否读取中文版商店", "中英文版商店", false);
         stall = std::max(stall, longestStall([&] { QTest::mouseClick(open, Qt::LeftButton); }));
-        if (list->rowCount() != kRecords || h.state.itemTable.snapshot()->recordCount() != kRecords)
-            state.SkipWithError("list or table incomplete");
-    }
+        return list->rowCount() == kRecords && h.state.itemTable.snapshot()->recordCount() == kRecords;
+    };
+    if (!openOnce()) state.SkipWithError("list or table incomplete");
+    for (auto _ : state)
+        if (!openOnce()) state.SkipWithError("list or table incomplete");
     state.counters["longest_ui_stall_ms"] = stall;
 }
 
@@ -177,7 +182,7 @@ void FindById2000ByScan(benchmark::State& state) {
 
 BENCHMARK(CodecLoadAndDecode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(CodecLoadAndDecodeKeepingRows)->Unit(benchmark::kMillisecond)->Iterations(8);
-BENCHMARK(EditorOpenFile)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(EditorOpenFile)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(EditorRefresh)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(FindById2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FindById2000ByScan)->Unit(benchmark::kMillisecond);
