@@ -5,19 +5,10 @@
 #include <gtest/gtest.h>
 
 using namespace orvane;
+using orvane::test::hex;
 using orvane::test::queryValue;
 
 namespace {
-
-std::string hex(std::string_view bytes) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out.push_back(digits[c >> 4]);
-        out.push_back(digits[c & 15]);
-    }
-    return out;
-}
 
 class SessionDb : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 #include <vector>
 
 using namespace orvane;
+using orvane::test::hex;
 using orvane::test::queryValue;
 
 namespace {
@@ -88,16 +89,6 @@ protected:
     ConnectionPtr game;
     ConnectionSettings settings = test::serverSettings();
 };
-
-std::string hex(std::string_view bytes) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out.push_back(digits[c >> 4]);
-        out.push_back(digits[c & 15]);
-    }
-    return out;
-}
 
 // Settings whose given host reaches no server (nothing listens on 127.0.0.2).
 ConnectionSettings unreachable(SettingKey host) {

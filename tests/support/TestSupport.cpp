@@ -91,4 +91,14 @@ void reloadDemoData() {
     loadFixture("my", "game_demo.sql");
 }
 
+std::string hex(std::string_view bytes) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out.push_back(digits[c >> 4]);
+        out.push_back(digits[c & 15]);
+    }
+    return out;
+}
+
 } // namespace orvane::test

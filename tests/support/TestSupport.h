@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace orvane::test {
 
@@ -36,6 +37,9 @@ ConnectionSettings serverSettings();
 // calling test when there is none.
 ConnectionPtr connectGame(DatabaseSession& session);
 ConnectionPtr connectAccount(DatabaseSession& session);
+
+// The bytes as upper-case hex digits, as the server's HEX() writes them.
+std::string hex(std::string_view bytes);
 
 // Runs a statement and answers the first column of the first row ("" when none).
 std::string queryValue(const ConnectionPtr& connection, const std::string& sql);
