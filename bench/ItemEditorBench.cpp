@@ -6,6 +6,7 @@
 // Run: QT_QPA_PLATFORM=offscreen build/bench/item_editor_bench
 
 #include "UiHarness.h"
+#include "UiStall.h"
 #include "clientfiles/ItemEditing.h"
 #include "clientfiles/ItemEditorPanel.h"
 #include "clientfiles/ItemTable.h"
@@ -14,8 +15,6 @@
 #include "ui/ListView.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -88,27 +87,6 @@ void CodecLoadAndDecodeKeepingRows(benchmark::State& state) {
     }
 }
 
-// Ticks on the UI thread while `action` runs and answers the longest gap in milliseconds, counting
-// from the start of the action to the first tick and from the last tick to its end.
-template <class Action> double longestStall(Action&& action) {
-    std::vector<qint64> ticks;
-    QElapsedTimer clock;
-    QTimer timer;
-    timer.setInterval(1);
-    QObject::connect(&timer, &QTimer::timeout, [&] { ticks.push_back(clock.nsecsElapsed()); });
-    clock.start();
-    timer.start();
-    action();
-    timer.stop();
-    ticks.push_back(clock.nsecsElapsed());
-    qint64 longest = ticks.front(), previous = ticks.front();
-    for (qint64 t : ticks) {
-        longest = std::max(longest, t - previous);
-        previous = t;
-    }
-    return static_cast<double>(longest) / 1e6;
-}
-
 // The timed opens follow one untimed open in the same window, as the codec's figure is taken over many
 // warm runs: the very first open of a process also pays for what happens once (the first progress
 // window, fonts, the first fresh memory).
@@ -123,7 +101,7 @@ void EditorOpenFile(benchmark::State& state) {
     auto openOnce = [&] {
         h.prompter.expectOpenFile(path);
         h.prompter.expectYesNo("选择是读取英文版商店\r\n选择否读取中文版商店", "中英文版商店", false);
-        stall = std::max(stall, longestStall([&] { QTest::mouseClick(open, Qt::LeftButton); }));
+        stall = std::max(stall, bench::longestStall([&] { QTest::mouseClick(open, Qt::LeftButton); }));
         return list->rowCount() == kRecords && h.state.itemTable.snapshot()->recordCount() == kRecords;
     };
     if (!openOnce()) state.SkipWithError("list or table incomplete");
@@ -143,7 +121,7 @@ void EditorRefresh(benchmark::State& state) {
     auto* list = h.find<ListView>("ItemList");
     double stall = 0;
     for (auto _ : state) {
-        stall = std::max(stall, longestStall([&] { QTest::mouseClick(refresh, Qt::LeftButton); }));
+        stall = std::max(stall, bench::longestStall([&] { QTest::mouseClick(refresh, Qt::LeftButton); }));
         if (list->rowCount() != kRecords) state.SkipWithError("list incomplete");
     }
     state.counters["longest_ui_stall_ms"] = stall;

@@ -4,6 +4,7 @@
 // in which no event was processed. Needs the throwaway server (scripts/testdb start).
 
 #include "BenchDatabase.h"
+#include "UiStall.h"
 #include "db/RowLoader.h"
 #include "ui/ListView.h"
 #include "ui/ProgressWindow.h"
@@ -12,12 +13,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTimer>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 using namespace orvane;
 
@@ -77,24 +74,8 @@ void ListFillThroughProgressWindow(benchmark::State& state) {
                 return sink.push(i, n, std::move(cells));
             }, &cancel);
         };
-        QElapsedTimer clock;
-        qint64 last = 0;
-        qint64 gap = 0;
-        QTimer tick;
-        tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            qint64 now = clock.elapsed();
-            if (now - last > gap && std::getenv("BENCH_TRACE"))
-                std::fprintf(stderr, "gap %lld ms ending at %lld ms, rows %d\n", (long long)(now - last),
-                             (long long)now, list.rowCount());
-            gap = std::max(gap, now - last);
-            last = now;
-        });
-        clock.start();
-        tick.start();
-        auto r = runProgressLoad(&list, workers, &list, load);
-        tick.stop();
-        longestGapMs = std::max(longestGapMs, static_cast<double>(gap));
+        LoadResult r;
+        longestGapMs = std::max(longestGapMs, bench::longestStall([&] { r = runProgressLoad(&list, workers, &list, load); }));
         if (list.rowCount() != 200000 || r.delivered != 200000) state.SkipWithError("list not filled");
         state.counters["rows"] = static_cast<double>(list.rowCount());
     }

@@ -4,22 +4,15 @@
 // (scripts/testdb start).
 
 #include "BenchDatabase.h"
-#include "TestSupport.h"
+#include "UiHarness.h"
 #include "gamedata/MonsterPanel.h"
 #include "gamedata/MonsterTypes.h"
-#include "ui/AppState.h"
-#include "ui/GbkQt.h"
 #include "ui/ListView.h"
-#include "ui/MainWindow.h"
-#include "ui/Prompter.h"
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QPushButton>
 
 #include <benchmark/benchmark.h>
-
-#include <memory>
 
 using namespace orvane;
 
@@ -28,43 +21,25 @@ namespace {
 constexpr int kRows = 50000;
 const char* const kBenchDatabase = "bench_my";
 
-// Nothing should be said during a Read; anything that is makes the run an error.
-class CountingPrompter : public Prompter {
-public:
-    int messages = 0;
-    void message(const std::string&, const std::string&, MessageIcon) override { ++messages; }
-    bool askYesNo(const std::string&, const std::string&) override { return ++messages, false; }
-    std::optional<std::filesystem::path> openFile(const std::string&, const QString&,
-                                                  const std::filesystem::path&) override {
-        return std::nullopt;
-    }
-    std::optional<std::filesystem::path> saveFile(const std::string&, const QString&, const QString&,
-                                                  const std::filesystem::path&) override {
-        return std::nullopt;
-    }
-    std::optional<std::filesystem::path> browseFolder(const std::string&) override { return std::nullopt; }
-};
-
 void PanelRead(benchmark::State& state) {
     bench::prepareBenchDatabase("large_monstertype.sql");
-    test::TempDir dir;
-    AppState app(dir.path());
-    CountingPrompter prompter;
-    auto window = std::make_unique<MainWindow>(app, &prompter);
-    window->show();
-    while (!window->settingsLoaded()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    window->settingField(SettingKey::MsgSQLDB)->setText(kBenchDatabase);
-    window->connectButton()->click();
-    window->showNavigationItem(2);
-    auto* panel = window->findChild<MonsterPanel*>("MonsterPanel");
-    auto* read = window->findChild<QPushButton*>("MonsterReadButton");
-    if (!panel || !read || prompter.messages) {
+    // Nothing may be said during a Read: the scripted prompter expects no message at all.
+    test::UiHarness h;
+    if (!h.start()) {
+        state.SkipWithError("window did not start");
+        return;
+    }
+    h.window->settingField(SettingKey::MsgSQLDB)->setText(kBenchDatabase);
+    h.window->showNavigationItem(2);
+    auto* panel = h.find<MonsterPanel>("MonsterPanel");
+    auto* read = h.find<QPushButton>("MonsterReadButton");
+    if (!h.connect() || !panel || !read || !h.prompter.verify()) {
         state.SkipWithError("no connected monster panel");
         return;
     }
     for (auto _ : state) {
         read->click(); // returns when the progress window is gone
-        if (panel->list()->rowCount() != kRows || prompter.messages) state.SkipWithError("the list is not full");
+        if (panel->list()->rowCount() != kRows || !h.prompter.verify()) state.SkipWithError("the list is not full");
     }
     state.counters["rows"] = panel->list()->rowCount();
 }
