@@ -23,22 +23,29 @@ namespace {
 const char* const kSelect = "select * from cq_itemtype order by id limit 200000";
 
 const std::vector<CellColumn>& columns() {
-    static const std::vector<CellColumn> c = {
-        {"id", CellKind::Integer},         {"name", CellKind::Text},
-        {"req_profession", CellKind::Integer}, {"req_level", CellKind::Integer},
-        {"price", CellKind::Integer},      {"emoney", CellKind::Integer},
-        {"id_action", CellKind::Integer},  {"attack_min", CellKind::Integer},
-        {"attack_max", CellKind::Integer}, {"amount", CellKind::Integer},
-        {"amount_limit", CellKind::Integer}, {"magic_atk_min", CellKind::Integer},
-        {"defense", CellKind::Integer},    {"dodge", CellKind::Integer},
-        {"magic_def", CellKind::Integer},  {"hitrate", CellKind::Integer}};
+    static const std::vector<CellColumn> c = {{"id", CellKind::Integer},
+                                              {"name", CellKind::Text},
+                                              {"req_profession", CellKind::Integer},
+                                              {"req_level", CellKind::Integer},
+                                              {"price", CellKind::Integer},
+                                              {"emoney", CellKind::Integer},
+                                              {"id_action", CellKind::Integer},
+                                              {"attack_min", CellKind::Integer},
+                                              {"attack_max", CellKind::Integer},
+                                              {"amount", CellKind::Integer},
+                                              {"amount_limit", CellKind::Integer},
+                                              {"magic_atk_min", CellKind::Integer},
+                                              {"defense", CellKind::Integer},
+                                              {"dodge", CellKind::Integer},
+                                              {"magic_def", CellKind::Integer},
+                                              {"hitrate", CellKind::Integer}};
     return c;
 }
 
 LoadResult produceRows(DatabaseSession& session, const std::function<bool(uint64_t, uint64_t, Cells&&)>& onRow,
                        const std::atomic<bool>* cancel) {
-    return loadRows(session, bench::benchSettings(), SettingKey::MsgSQLDA, SettingKey::MsgSQLDB, kSelect, columns(), onRow,
-                    cancel);
+    return loadRows(session, bench::benchSettings(), SettingKey::MsgSQLDA, SettingKey::MsgSQLDB, kSelect, columns(),
+                    onRow, cancel);
 }
 
 void SessionRowsAlone(benchmark::State& state) {
@@ -46,10 +53,13 @@ void SessionRowsAlone(benchmark::State& state) {
     DatabaseSession session;
     for (auto _ : state) {
         uint64_t bytes = 0;
-        auto r = produceRows(session, [&](uint64_t, uint64_t, Cells&& cells) {
-            bytes += cells[1].size();
-            return true;
-        }, nullptr);
+        auto r = produceRows(
+            session,
+            [&](uint64_t, uint64_t, Cells&& cells) {
+                bytes += cells[1].size();
+                return true;
+            },
+            nullptr);
         benchmark::DoNotOptimize(bytes);
         state.counters["rows"] = static_cast<double>(r.delivered);
     }
@@ -70,12 +80,13 @@ void ListFillThroughProgressWindow(benchmark::State& state) {
         ProgressLoad load;
         load.title = QString::fromUtf8("正在读取..");
         load.produce = [session](RowSink& sink, const std::atomic<bool>& cancel) {
-            return produceRows(*session, [&](uint64_t i, uint64_t n, Cells&& cells) {
-                return sink.push(i, n, std::move(cells));
-            }, &cancel);
+            return produceRows(
+                *session, [&](uint64_t i, uint64_t n, Cells&& cells) { return sink.push(i, n, std::move(cells)); },
+                &cancel);
         };
         LoadResult r;
-        longestGapMs = std::max(longestGapMs, bench::longestStall([&] { r = runProgressLoad(&list, workers, &list, load); }));
+        longestGapMs =
+            std::max(longestGapMs, bench::longestStall([&] { r = runProgressLoad(&list, workers, &list, load); }));
         if (list.rowCount() != 200000 || r.delivered != 200000) state.SkipWithError("list not filled");
         state.counters["rows"] = static_cast<double>(list.rowCount());
     }

@@ -14,10 +14,9 @@ using namespace orvane;
 
 namespace {
 
-const char* const kColumns[16] = {"id",        "name",         "req_profession", "req_level",
-                                  "price",     "emoney",       "id_action",      "attack_min",
-                                  "attack_max", "amount",      "amount_limit",   "magic_atk_min",
-                                  "defense",   "dodge",        "magic_def",      "hitrate"};
+const char* const kColumns[16] = {
+    "id",         "name",   "req_profession", "req_level",     "price",   "emoney", "id_action", "attack_min",
+    "attack_max", "amount", "amount_limit",   "magic_atk_min", "defense", "dodge",  "magic_def", "hitrate"};
 const char* const kSelect = "select * from cq_itemtype order by id limit 100000";
 
 void SessionFetch(benchmark::State& state) {

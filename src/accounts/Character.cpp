@@ -16,9 +16,7 @@ AccountMessage toolTip(std::string_view utf8, AccountMessage::Icon icon) { retur
 CharacterOutcome failed(AccountMessage m) { return CharacterOutcome{false, std::move(m)}; }
 CharacterOutcome queryFailed() { return failed(toolTip("查询失败", AccountMessage::Icon::Error)); }
 CharacterOutcome accountNotFound() { return failed(toolTip("没有找到该账号", AccountMessage::Icon::Information)); }
-CharacterOutcome characterNotFound() {
-    return failed(toolTip("没有找到该角色", AccountMessage::Icon::Information));
-}
+CharacterOutcome characterNotFound() { return failed(toolTip("没有找到该角色", AccountMessage::Icon::Information)); }
 CharacterOutcome nothingOnScreen() { return failed(toolTip("请先查询角色", AccountMessage::Icon::Error)); }
 
 Escaper escaperOf(const ConnectionPtr& connection) {
@@ -151,13 +149,10 @@ CharacterOutcome readAccountOfCharacter(DatabaseSession& session, const Connecti
     return CharacterOutcome{true, std::nullopt};
 }
 
-bool characterOnScreen(const R& record) {
-    return isIntegerText(record.accountId) && isIntegerText(record.characterId);
-}
+bool characterOnScreen(const R& record) { return isIntegerText(record.accountId) && isIntegerText(record.characterId); }
 
 std::string characterCondition(const R& record, const Escaper& escape) {
-    return " WHERE (`account_id`='" + escape(record.accountId) + "' AND `id`='" + escape(record.characterId) +
-           "')";
+    return " WHERE (`account_id`='" + escape(record.accountId) + "' AND `id`='" + escape(record.characterId) + "')";
 }
 
 } // namespace
@@ -169,8 +164,8 @@ CharacterOutcome queryCharacterByAccount(DatabaseSession& session, const Connect
     if (record.account.empty()) return failed(toolTip("请输入要查询的账号", AccountMessage::Icon::Error));
 
     auto accounts = session.openConnection(settings, SettingKey::AccSQLHost, SettingKey::MsgSQLDC);
-    auto result = accounts ? select(session, accounts, buildAccountSearchSql(record.account, escaperOf(accounts)))
-                           : nullptr;
+    auto result =
+        accounts ? select(session, accounts, buildAccountSearchSql(record.account, escaperOf(accounts))) : nullptr;
     if (!result || DatabaseSession::rowCount(result) == 0) {
         forgetAccount(record);
         forgetCharacter(record, false);
@@ -216,13 +211,13 @@ CharacterOutcome modifyCharacter(DatabaseSession& session, const ConnectionSetti
     auto accounts = session.openConnection(settings, SettingKey::AccSQLHost, SettingKey::MsgSQLDC);
     // Each update must also find its row: an account name edited after the search names nobody, and
     // the server accepts that without changing anything.
-    const bool accountStored =
-        accounts && DatabaseSession::execute(accounts, buildAccountUpdateSql(record, escaperOf(accounts))) &&
-        DatabaseSession::matchedRows(accounts) > 0;
+    const bool accountStored = accounts &&
+                               DatabaseSession::execute(accounts, buildAccountUpdateSql(record, escaperOf(accounts))) &&
+                               DatabaseSession::matchedRows(accounts) > 0;
     auto game = session.openConnection(settings, SettingKey::AccSQLHost, SettingKey::MsgSQLDB);
-    const bool characterStored =
-        game && DatabaseSession::execute(game, buildCharacterUpdateSql(record, escaperOf(game))) &&
-        DatabaseSession::matchedRows(game) > 0;
+    const bool characterStored = game &&
+                                 DatabaseSession::execute(game, buildCharacterUpdateSql(record, escaperOf(game))) &&
+                                 DatabaseSession::matchedRows(game) > 0;
 
     // "血量:" shows what is stored, and that is "血量上线:" once the character row is written.
     if (characterStored) record.life = record.maxLife;
@@ -258,8 +253,8 @@ CharacterOutcome setGmFlag(DatabaseSession& session, const ConnectionSettings& s
     return CharacterOutcome{stored, std::nullopt};
 }
 
-CharacterOutcome setProfession(DatabaseSession& session, const ConnectionSettings& settings,
-                               CharacterRecord& record, const std::string& comboText) {
+CharacterOutcome setProfession(DatabaseSession& session, const ConnectionSettings& settings, CharacterRecord& record,
+                               const std::string& comboText) {
     record.professionName = comboText;
     if (auto code = professionCode(comboText)) record.professionCode = *code;
     if (!characterOnScreen(record)) return nothingOnScreen();
@@ -310,16 +305,26 @@ std::string buildAccountUpdateSql(const CharacterRecord& record, const Escaper& 
 std::string buildCharacterUpdateSql(const CharacterRecord& record, const Escaper& escape) {
     // The order is the documented one; where a column comes twice the server keeps the later value.
     static const std::pair<const char*, std::string R::*> assignments[] = {
-        {"medal_select", &R::medalSelect}, {"money", &R::money},
-        {"name", &R::characterName},       {"level", &R::level},
-        {"power", &R::attack},             {"power", &R::strength},
-        {"eud_pack_size", &R::eudPackSize}, {"emoney2", &R::emoney2},
-        {"dexterity", &R::dexterity},      {"health", &R::health},
-        {"recordmap_id", &R::mapId},       {"medal", &R::spouse},
-        {"life", &R::maxLife},             {"recordx", &R::recordX},
-        {"recordy", &R::recordY},          {"bonus_points", &R::bonusPoints},
-        {"mana", &R::mana},                {"pk", &R::pk},
-        {"soul", &R::spirit},              {"soul", &R::magicAttack},
+        {"medal_select", &R::medalSelect},
+        {"money", &R::money},
+        {"name", &R::characterName},
+        {"level", &R::level},
+        {"power", &R::attack},
+        {"power", &R::strength},
+        {"eud_pack_size", &R::eudPackSize},
+        {"emoney2", &R::emoney2},
+        {"dexterity", &R::dexterity},
+        {"health", &R::health},
+        {"recordmap_id", &R::mapId},
+        {"medal", &R::spouse},
+        {"life", &R::maxLife},
+        {"recordx", &R::recordX},
+        {"recordy", &R::recordY},
+        {"bonus_points", &R::bonusPoints},
+        {"mana", &R::mana},
+        {"pk", &R::pk},
+        {"soul", &R::spirit},
+        {"soul", &R::magicAttack},
         {"emoney", &R::emoney},
     };
     std::string sql = "UPDATE `cq_user` SET ";

@@ -55,8 +55,7 @@ CharacterOutcome queryCharacterByName(DatabaseSession& session, const Connection
 //   (AccSQLHost, MsgSQLDC), then (AccSQLHost, MsgSQLDB).
 // Success needs both; then "血量:" takes the text of "血量上线:". Refused without a statement when no
 // character is on screen: no character id or account id from a search, or no account name.
-CharacterOutcome modifyCharacter(DatabaseSession& session, const ConnectionSettings& settings,
-                                 CharacterRecord& record);
+CharacterOutcome modifyCharacter(DatabaseSession& session, const ConnectionSettings& settings, CharacterRecord& record);
 
 // GmCheckBox: on appends "[PM]" to the stored name, off removes every "[PM]" from it; then the
 // character (by its own id) and its account are read again. record.gm shows what is stored
@@ -67,8 +66,8 @@ CharacterOutcome setGmFlag(DatabaseSession& session, const ConnectionSettings& s
 
 // ProfessionCombo: the code of the chosen name goes into the profession code field (another text
 // leaves it), which is then stored for the character on (AccSQLHost, MsgSQLDB).
-CharacterOutcome setProfession(DatabaseSession& session, const ConnectionSettings& settings,
-                               CharacterRecord& record, const std::string& comboText);
+CharacterOutcome setProfession(DatabaseSession& session, const ConnectionSettings& settings, CharacterRecord& record,
+                               const std::string& comboText);
 
 // The give-currency buttons: the amount replaces "赠魔石:" / "魔石:" (nothing is written until Modify).
 CharacterOutcome giveBonusEmoney(CharacterRecord& record, const std::string& amountText);

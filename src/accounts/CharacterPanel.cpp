@@ -41,18 +41,14 @@ bool isShownOnly(const CharacterFieldInfo& field) {
 }
 
 const FieldSpec kGiveFields[] = {{"给赠魔石:", "GiveBonusEmoneyField"}, {"给魔石:", "GiveEmoneyField"}};
-const FieldSpec kRegistrationFields[] = {{"账号:", "RegisterAccountField"},
-                                         {"密码:", "RegisterPasswordField"},
-                                         {"超级码:", "RegisterSuperCodeField"}};
+const FieldSpec kRegistrationFields[] = {
+    {"账号:", "RegisterAccountField"}, {"密码:", "RegisterPasswordField"}, {"超级码:", "RegisterSuperCodeField"}};
 
 MessageIcon iconOf(AccountMessage::Icon icon) {
     switch (icon) {
-    case AccountMessage::Icon::Information:
-        return MessageIcon::Information;
-    case AccountMessage::Icon::Error:
-        return MessageIcon::Error;
-    case AccountMessage::Icon::None:
-        break;
+    case AccountMessage::Icon::Information: return MessageIcon::Information;
+    case AccountMessage::Icon::Error: return MessageIcon::Error;
+    case AccountMessage::Icon::None: break;
     }
     return MessageIcon::None;
 }
@@ -104,8 +100,7 @@ QWidget* CharacterPanel::buildCharacterGroup() {
             idInfos.push_back(&field);
         }
     }
-    auto bind = [this](const std::vector<QLineEdit*>& edits,
-                       const std::vector<const CharacterFieldInfo*>& infos) {
+    auto bind = [this](const std::vector<QLineEdit*>& edits, const std::vector<const CharacterFieldInfo*>& infos) {
         for (std::size_t i = 0; i < edits.size(); ++i) {
             if (isShownOnly(*infos[i])) makeShownOnly(edits[i]);
             m_fields.emplace_back(edits[i], infos[i]->member);
@@ -143,8 +138,7 @@ QWidget* CharacterPanel::buildCharacterGroup() {
 
     auto* values = new QGridLayout();
     bind(addFieldGrid(group, values, valueSpecs, 4), valueInfos);
-    for (int column : {1, 3, 5, 7})
-        values->setColumnStretch(column, 1);
+    for (int column : {1, 3, 5, 7}) values->setColumnStretch(column, 1);
     rows->addLayout(values);
 
     auto* bottom = new QHBoxLayout();
@@ -152,8 +146,7 @@ QWidget* CharacterPanel::buildCharacterGroup() {
     auto* professionLabel = new QLabel(ui("职业:"), group);
     m_professionCombo = new QComboBox(group);
     m_professionCombo->setObjectName("ProfessionCombo");
-    for (const auto& name : professionNames())
-        m_professionCombo->addItem(toQ(name));
+    for (const auto& name : professionNames()) m_professionCombo->addItem(toQ(name));
     professionLabel->setBuddy(m_professionCombo);
     m_gmBox = new QCheckBox(ui("GM"), group);
     m_gmBox->setObjectName("GmCheckBox");
@@ -195,31 +188,26 @@ QWidget* CharacterPanel::buildRegistrationGroup() {
     m_registration = addFieldGrid(group, grid, kRegistrationFields, 3);
     auto* add = button("添加", "RegisterButton", group);
     grid->addWidget(add, 0, 6);
-    for (int column : {1, 3, 5})
-        grid->setColumnStretch(column, 1);
+    for (int column : {1, 3, 5}) grid->setColumnStretch(column, 1);
     connect(add, &QPushButton::clicked, this, &CharacterPanel::registerClicked);
     return group;
 }
 
 bool CharacterPanel::readControls() {
     std::vector<QLineEdit*> edits;
-    for (const auto& [edit, member] : m_fields)
-        edits.push_back(edit);
+    for (const auto& [edit, member] : m_fields) edits.push_back(edit);
     auto texts = readGbkFields(edits, m_window.prompter());
     if (!texts) return false;
-    for (std::size_t i = 0; i < m_fields.size(); ++i)
-        m_record.*(m_fields[i].second) = std::move((*texts)[i]);
+    for (std::size_t i = 0; i < m_fields.size(); ++i) m_record.*(m_fields[i].second) = std::move((*texts)[i]);
     m_record.professionName = fromQ(m_professionCombo->currentText()).value_or(m_record.professionName);
     m_record.gm = m_gmBox->isChecked();
     return true;
 }
 
 void CharacterPanel::showRecord() {
-    for (const auto& [edit, member] : m_fields)
-        setGbkText(edit, m_record.*member);
+    for (const auto& [edit, member] : m_fields) setGbkText(edit, m_record.*member);
     m_characterList->clear();
-    for (const auto& name : m_record.characterList)
-        m_characterList->append({name});
+    for (const auto& name : m_record.characterList) m_characterList->append({name});
     showProfession();
     m_gmBox->setChecked(m_record.gm);
 }
@@ -243,8 +231,7 @@ void CharacterPanel::queryByAccount() {
     if (!readControls()) return;
     // An empty account field is reported before the connection is asked for.
     if (accountSearchNeedsGuard(m_record) && !m_window.requireConnection()) return;
-    auto outcome =
-        queryCharacterByAccount(*m_window.state().session, m_window.connectionSettings(), m_record);
+    auto outcome = queryCharacterByAccount(*m_window.state().session, m_window.connectionSettings(), m_record);
     finish(outcome.message);
 }
 
@@ -301,8 +288,6 @@ void CharacterPanel::registerClicked() {
     show(outcome.message);
 }
 
-void installCharacterPanel(MainWindow& window) {
-    window.setPanel(0, new CharacterPanel(window));
-}
+void installCharacterPanel(MainWindow& window) { window.setPanel(0, new CharacterPanel(window)); }
 
 } // namespace orvane

@@ -16,8 +16,7 @@ RegistrationOutcome refused(std::string_view utf8) { return RegistrationOutcome{
 } // namespace
 
 RegistrationFields trimmedFields(const RegistrationFields& fields) {
-    return RegistrationFields{trimSpaces(fields.account), trimSpaces(fields.password),
-                              trimSpaces(fields.superCode)};
+    return RegistrationFields{trimSpaces(fields.account), trimSpaces(fields.password), trimSpaces(fields.superCode)};
 }
 
 std::optional<AccountMessage> checkRegistrationFields(const RegistrationFields& fields) {
@@ -57,7 +56,8 @@ RegistrationOutcome registerAccount(DatabaseSession& session, const ConnectionSe
     if (digest.empty() ||
         !DatabaseSession::insertRecord(accounts, "account", buildRegistrationAssignments(trimmed, digest, escape)))
         return refused("注册失败！");
-    return RegistrationOutcome{true, AccountMessage{gbk("注册成功！"), gbk("工具提示"), AccountMessage::Icon::Information}};
+    return RegistrationOutcome{true,
+                               AccountMessage{gbk("注册成功！"), gbk("工具提示"), AccountMessage::Icon::Information}};
 }
 
 std::string buildRegistrationAssignments(const RegistrationFields& trimmed, std::string_view digest,

@@ -72,8 +72,7 @@ const std::string& cellOf(const Cells& row, ItemField field) {
 
 } // namespace
 
-ItemDialog::ItemDialog(const Cells& row, Prompter& prompter, QWidget* parent)
-    : QDialog(parent), m_prompter(prompter) {
+ItemDialog::ItemDialog(const Cells& row, Prompter& prompter, QWidget* parent) : QDialog(parent), m_prompter(prompter) {
     setObjectName("ItemDialog");
     setWindowTitle(ui("物品信息"));
     setModal(true);
@@ -96,9 +95,7 @@ ItemDialog::ItemDialog(const Cells& row, Prompter& prompter, QWidget* parent)
         auto* label = new QLabel(ui(entry.label), group);
         QWidget* control = nullptr;
         switch (entry.control) {
-        case Control::Edit:
-            control = newEdit(entry.field);
-            break;
+        case Control::Edit: control = newEdit(entry.field); break;
         case Control::Pair: {
             control = new QWidget(group);
             auto* pair = new QHBoxLayout(control);
@@ -219,9 +216,7 @@ void ItemDialog::fill(const Cells& row) {
     m_carriedTarget = cellOf(row, ItemField::Target);
 }
 
-bool ItemDialog::carriesItem() const {
-    return !m_carriedId.empty() && !m_carriedName.empty();
-}
+bool ItemDialog::carriesItem() const { return !m_carriedId.empty() && !m_carriedName.empty(); }
 
 QString ItemDialog::fieldLabel(ItemField field) const {
     for (const auto& entry : kFields) {

@@ -12,8 +12,7 @@ namespace {
 // Each operation first checks against the current table, so that a refused value or a key that finds
 // nothing costs neither a copy of the table nor a publish; the check runs again on the copy, because
 // another thread may have published a different table in between.
-template <class Check, class Apply>
-ItemEditOutcome checkedEdit(ItemTableStore& store, Check check, Apply apply) {
+template <class Check, class Apply> ItemEditOutcome checkedEdit(ItemTableStore& store, Check check, Apply apply) {
     if (auto outcome = check(*store.snapshot()); !outcome.done()) return outcome;
     return store.edit([&](ItemTable& table) {
         auto outcome = check(static_cast<const ItemTable&>(table));
@@ -47,8 +46,7 @@ std::vector<std::string> itemRowCells(std::size_t number, ItemTexts&& texts) {
 
 ItemTexts itemRowTexts(const std::vector<std::string>& cells) {
     ItemTexts texts;
-    for (std::size_t k = 0; k < texts.size() && k + 1 < cells.size(); ++k)
-        texts[k] = cells[k + 1];
+    for (std::size_t k = 0; k < texts.size() && k + 1 < cells.size(); ++k) texts[k] = cells[k + 1];
     return texts;
 }
 

@@ -18,9 +18,7 @@ namespace orvane {
 // the headings of their fields (itemFieldHeading).
 inline constexpr std::size_t kItemListColumns = kItemFieldCount + 1;
 // The list cell that shows a field.
-constexpr int itemListCell(ItemField field) {
-    return static_cast<int>(fieldNumber(field)) + 1;
-}
+constexpr int itemListCell(ItemField field) { return static_cast<int>(fieldNumber(field)) + 1; }
 
 // A row of the list: the running number as decimal text, then the 37 texts (moved from when they
 // are a temporary, as in a load of 60,000 rows).

@@ -44,22 +44,17 @@ QPushButton* namedButton(const char* objectName, const char* caption, QWidget* p
 }
 
 // Why an add or a modify did not happen. `failed` ends the message ("修改失败").
-void tellNotDone(Prompter& prompter, const ItemDialog& dialog, const ItemEditOutcome& outcome,
-                 std::size_t recordSize, const char* failed) {
+void tellNotDone(Prompter& prompter, const ItemDialog& dialog, const ItemEditOutcome& outcome, std::size_t recordSize,
+                 const char* failed) {
     std::string text;
     switch (outcome.status) {
-    case ItemEditStatus::Done:
-        return;
+    case ItemEditStatus::Done: return;
     case ItemEditStatus::Refused:
         text = gbk("〖") + fromQ(dialog.fieldLabel(*outcome.refused)).value_or(std::string()) + gbk("〗只能填写") +
                itemFieldLimitText(*outcome.refused, recordSize);
         break;
-    case ItemEditStatus::NotFound:
-        text = gbk("未找到该物品");
-        break;
-    case ItemEditStatus::TableFull:
-        text = gbk("物品数量已达上限");
-        break;
+    case ItemEditStatus::NotFound: text = gbk("未找到该物品"); break;
+    case ItemEditStatus::TableFull: text = gbk("物品数量已达上限"); break;
     }
     prompter.message(text + "," + gbk(failed), gbk("工具提示"), MessageIcon::Error);
 }
@@ -209,7 +204,8 @@ void ItemEditorPanel::editItem() {
 
 void ItemEditorPanel::openItemDialog() {
     const int row = m_list->selectedRow();
-    QPointer<ItemDialog> dialog = new ItemDialog(row >= 0 ? m_list->rowCells(row) : Cells{}, m_window.prompter(), &m_window);
+    QPointer<ItemDialog> dialog =
+        new ItemDialog(row >= 0 ? m_list->rowCells(row) : Cells{}, m_window.prompter(), &m_window);
     connect(dialog, &ItemDialog::addClicked, this, [this, dialog] { addFromDialog(*dialog); });
     connect(dialog, &ItemDialog::modifyClicked, this, [this, dialog] { modifyFromDialog(*dialog); });
     dialog->exec();
@@ -293,8 +289,6 @@ void ItemEditorPanel::saveItemTable() {
         prompter.message(gbk("输出〖 itemtype.dat文件  〗失败！"), gbk("信息："), MessageIcon::None);
 }
 
-void installItemEditorPanel(MainWindow& window) {
-    window.setPanel(11, new ItemEditorPanel(window));
-}
+void installItemEditorPanel(MainWindow& window) { window.setPanel(11, new ItemEditorPanel(window)); }
 
 } // namespace orvane

@@ -76,9 +76,7 @@ constexpr bool layoutInFieldOrder() {
 }
 static_assert(layoutInFieldOrder(), "kLayout must list the fields in ItemField order");
 
-const FieldLayout& layoutOf(ItemField field) {
-    return kLayout[fieldNumber(field)];
-}
+const FieldLayout& layoutOf(ItemField field) { return kLayout[fieldNumber(field)]; }
 
 // The one little-endian helper pair. Reading treats bytes past the end of the buffer as zero (a record
 // cut short by the end of its file); writing never goes past the end of the buffer.
@@ -133,8 +131,7 @@ void writeFields(std::string& record, const ItemValues& values) {
         if (layout.kind == Kind::Text) {
             std::size_t size = std::min(layout.size, record.size() - std::min(layout.offset, record.size()));
             std::string_view text = values.text(layout.field);
-            for (std::size_t k = 0; k < size; ++k)
-                record[layout.offset + k] = k < text.size() ? text[k] : '\0';
+            for (std::size_t k = 0; k < size; ++k) record[layout.offset + k] = k < text.size() ? text[k] : '\0';
         } else {
             writeLe(record, layout.offset, layout.size, static_cast<uint32_t>(values.number(layout.field)));
         }
@@ -143,9 +140,7 @@ void writeFields(std::string& record, const ItemValues& values) {
 
 } // namespace
 
-std::string_view itemFieldColumn(ItemField field) {
-    return layoutOf(field).column;
-}
+std::string_view itemFieldColumn(ItemField field) { return layoutOf(field).column; }
 
 std::optional<ItemField> itemFieldByColumn(std::string_view column) {
     for (const auto& layout : kLayout)
@@ -153,13 +148,9 @@ std::optional<ItemField> itemFieldByColumn(std::string_view column) {
     return std::nullopt;
 }
 
-const std::string& itemFieldHeading(ItemField field) {
-    return gbk(layoutOf(field).heading);
-}
+const std::string& itemFieldHeading(ItemField field) { return gbk(layoutOf(field).heading); }
 
-bool isTextField(ItemField field) {
-    return layoutOf(field).kind == Kind::Text;
-}
+bool isTextField(ItemField field) { return layoutOf(field).kind == Kind::Text; }
 
 std::size_t itemFieldSize(ItemField field, std::size_t recordSize) {
     const auto& layout = layoutOf(field);
@@ -186,8 +177,9 @@ std::array<std::string_view, kItemFieldCount> fieldTexts(std::string_view record
         }
         const uint32_t raw = readLe(record, layout.offset, layout.kind == Kind::U16 ? 2 : 4);
         char* first = numbers[k].data();
-        auto done = layout.kind == Kind::U16 ? std::to_chars(first, first + numbers[k].size(), raw)
-                                             : std::to_chars(first, first + numbers[k].size(), static_cast<int32_t>(raw));
+        auto done = layout.kind == Kind::U16
+                        ? std::to_chars(first, first + numbers[k].size(), raw)
+                        : std::to_chars(first, first + numbers[k].size(), static_cast<int32_t>(raw));
         texts[k] = std::string_view(first, static_cast<std::size_t>(done.ptr - first));
     }
     return texts;
@@ -214,9 +206,7 @@ PackedRow decodeRecordRow(std::size_t number, std::string_view record) {
     return PackedRow(cells);
 }
 
-int32_t recordId(std::string_view record) {
-    return static_cast<int32_t>(readLe(record, 0, 4));
-}
+int32_t recordId(std::string_view record) { return static_cast<int32_t>(readLe(record, 0, 4)); }
 
 ItemValues& ItemValues::set(ItemField field, int64_t number) {
     m_slots[fieldNumber(field)] = number;
@@ -228,9 +218,7 @@ ItemValues& ItemValues::set(ItemField field, std::string text) {
     return *this;
 }
 
-void ItemValues::unset(ItemField field) {
-    m_slots[fieldNumber(field)] = std::monostate{};
-}
+void ItemValues::unset(ItemField field) { m_slots[fieldNumber(field)] = std::monostate{}; }
 
 bool ItemValues::has(ItemField field) const {
     return !std::holds_alternative<std::monostate>(m_slots[fieldNumber(field)]);
@@ -274,8 +262,7 @@ std::optional<ItemRecord> buildItemRecord(const ItemValues& values, std::size_t 
     return rewriteItemRecord({}, values, recordSize);
 }
 
-std::optional<ItemRecord> rewriteItemRecord(std::string_view record, const ItemValues& values,
-                                            std::size_t recordSize) {
+std::optional<ItemRecord> rewriteItemRecord(std::string_view record, const ItemValues& values, std::size_t recordSize) {
     if (!isItemRecordSize(recordSize) || record.size() > recordSize) return std::nullopt;
     if (firstUnfitField(values, recordSize)) return std::nullopt;
     ItemRecord rewritten(record);
@@ -304,9 +291,7 @@ ItemKey ItemKey::ofRecord(std::string_view record) {
     return key;
 }
 
-int32_t ItemKey::id() const {
-    return recordId(bytes());
-}
+int32_t ItemKey::id() const { return recordId(bytes()); }
 
 bool ItemKey::matches(std::string_view record) const {
     if (!m_valid) return false;
@@ -325,8 +310,7 @@ bool ItemTable::loadItemFile(const std::filesystem::path& path, std::size_t reco
     return bytes.has_value();
 }
 
-void ItemTable::loadItemBytes(std::string_view bytes, std::size_t recordSize,
-                              const RecordCallback& onRecord) {
+void ItemTable::loadItemBytes(std::string_view bytes, std::size_t recordSize, const RecordCallback& onRecord) {
     loadItemBytes(bytes, recordSize, onRecord, std::stop_token());
 }
 
@@ -365,8 +349,7 @@ bool ItemTable::loadItemBytes(std::string_view bytes, std::size_t recordSize, co
             region = rest.substr(static_cast<std::size_t>(indexSize));
         }
         m_index.reserve(ids);
-        for (std::size_t k = 0; k < ids; ++k)
-            m_index.push_back(static_cast<int32_t>(readLe(rest, k * 4, 4)));
+        for (std::size_t k = 0; k < ids; ++k) m_index.push_back(static_cast<int32_t>(readLe(rest, k * 4, 4)));
     }
     const uint64_t recordsSize = n > 0 ? static_cast<uint64_t>(n) * recordSize : 0;
     const std::size_t present = static_cast<std::size_t>(std::min<uint64_t>(region.size(), recordsSize));
@@ -390,28 +373,20 @@ bool ItemTable::saveItemFile(const std::filesystem::path& path) const {
 
 std::string ItemTable::saveItemBytes() const {
     std::string bytes;
-    bytes.reserve(m_header.size() + 4 * m_index.size() + m_indexTail.size() + m_records.size() +
-                  m_trailer.size());
+    bytes.reserve(m_header.size() + 4 * m_index.size() + m_indexTail.size() + m_records.size() + m_trailer.size());
     bytes += m_header;
-    for (int32_t id : m_index)
-        bytes += le32(id);
+    for (int32_t id : m_index) bytes += le32(id);
     bytes += m_indexTail;
     bytes += m_records;
     bytes += m_trailer;
     return bytes;
 }
 
-int32_t ItemTable::count() const {
-    return m_header.size() == 4 ? static_cast<int32_t>(readLe(m_header, 0, 4)) : 0;
-}
+int32_t ItemTable::count() const { return m_header.size() == 4 ? static_cast<int32_t>(readLe(m_header, 0, 4)) : 0; }
 
-void ItemTable::setCount(int64_t count) {
-    m_header = le32(count);
-}
+void ItemTable::setCount(int64_t count) { m_header = le32(count); }
 
-std::size_t ItemTable::recordCount() const {
-    return (m_records.size() + m_recordSize - 1) / m_recordSize;
-}
+std::size_t ItemTable::recordCount() const { return (m_records.size() + m_recordSize - 1) / m_recordSize; }
 
 std::string_view ItemTable::recordAt(std::size_t position) const {
     if (position >= recordCount()) return {};
@@ -423,8 +398,7 @@ void ItemTable::rebuildIdIndex() {
     const std::size_t total = recordCount();
     m_byId.clear();
     m_byId.reserve(total);
-    for (std::size_t i = 0; i < total; ++i)
-        m_byId.emplace_back(recordId(recordAt(i)), i);
+    for (std::size_t i = 0; i < total; ++i) m_byId.emplace_back(recordId(recordAt(i)), i);
     std::sort(m_byId.begin(), m_byId.end());
 }
 
@@ -504,8 +478,7 @@ bool ItemTable::removeRecord(int32_t id, std::string_view name) {
     if (entry != m_index.end()) m_index.erase(entry);
     setCount(static_cast<int64_t>(count()) - 1);
     m_records.erase(*position * m_recordSize, recordAt(*position).size());
-    m_byId.erase(
-        std::lower_bound(m_byId.begin(), m_byId.end(), std::pair<int32_t, std::size_t>(id, *position)));
+    m_byId.erase(std::lower_bound(m_byId.begin(), m_byId.end(), std::pair<int32_t, std::size_t>(id, *position)));
     for (auto& byId : m_byId)
         if (byId.second > *position) --byId.second;
     return true;
@@ -538,8 +511,7 @@ std::string clientItemFileText(std::string_view clientDirectory) {
 }
 
 ClientLoadOutcome loadFromClientDirectory(ItemTableStore& store, std::string_view clientDirectory,
-                                          const std::function<void(int percent)>& progress,
-                                          std::stop_token stop) {
+                                          const std::function<void(int percent)>& progress, std::stop_token stop) {
     const auto path = nativePath(clientItemFileText(clientDirectory));
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return ClientLoadOutcome::FileMissing;

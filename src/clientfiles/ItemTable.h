@@ -43,9 +43,7 @@ namespace orvane {
 // Record sizes. New tables (nothing loaded) use the Chinese size.
 inline constexpr std::size_t kItemRecordSize = 244;
 inline constexpr std::size_t kEnglishItemRecordSize = 216;
-constexpr bool isItemRecordSize(std::size_t size) {
-    return size == kItemRecordSize || size == kEnglishItemRecordSize;
-}
+constexpr bool isItemRecordSize(std::size_t size) { return size == kItemRecordSize || size == kEnglishItemRecordSize; }
 
 // The 37 fields of a record, in the order decodeRecord answers them (the order of the item list's
 // columns 1 to 37). The unused byte ranges of a record are not fields: nothing reads or writes them.
@@ -89,12 +87,8 @@ enum class ItemField : std::uint8_t {
     Description
 };
 inline constexpr std::size_t kItemFieldCount = 37;
-constexpr std::size_t fieldNumber(ItemField field) {
-    return static_cast<std::size_t>(field);
-}
-constexpr ItemField fieldAt(std::size_t number) {
-    return static_cast<ItemField>(number);
-}
+constexpr std::size_t fieldNumber(ItemField field) { return static_cast<std::size_t>(field); }
+constexpr ItemField fieldAt(std::size_t number) { return static_cast<ItemField>(number); }
 
 // The cq_itemtype column paired with the field ("req_level"); the synchronisation pairs by this name.
 std::string_view itemFieldColumn(ItemField field);
@@ -159,8 +153,7 @@ std::optional<ItemRecord> buildItemRecord(const ItemValues& values, std::size_t 
 // A copy of the record with every set field written over the old bytes; unset fields, the bytes of the
 // unused ranges and everything else keep the old bytes. A short record is completed with zeros to the
 // given size first. Nothing when a value does not fit or the record is longer than the given size.
-std::optional<ItemRecord> rewriteItemRecord(std::string_view record, const ItemValues& values,
-                                            std::size_t recordSize);
+std::optional<ItemRecord> rewriteItemRecord(std::string_view record, const ItemValues& values, std::size_t recordSize);
 
 // The first 20 bytes of a record: the id as i32 followed by the 16 bytes of the name field. Bytes after
 // a name's terminator are part of the key, so "ABC" does not find a record whose name field holds
@@ -192,8 +185,7 @@ public:
     // Replaces the table with the file's contents. A file that cannot be read gives an empty table and
     // false. recordSize must be kItemRecordSize or kEnglishItemRecordSize (std::invalid_argument
     // otherwise, before anything changes).
-    bool loadItemFile(const std::filesystem::path& path, std::size_t recordSize,
-                      const RecordCallback& onRecord = {});
+    bool loadItemFile(const std::filesystem::path& path, std::size_t recordSize, const RecordCallback& onRecord = {});
     void loadItemBytes(std::string_view bytes, std::size_t recordSize, const RecordCallback& onRecord = {});
     // As loadItemBytes, but stops between records once `stop` is requested; answers false then, and
     // the table holds what was read so far (callers throw such a table away).

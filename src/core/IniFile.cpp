@@ -62,8 +62,8 @@ std::optional<std::pair<std::string_view, std::string_view>> keyValue(std::strin
     auto value = trimBlanks(t.substr(eq + 1));
     if (key.empty()) return std::nullopt;
     // Windows drops one pair of quotes around a value.
-    if (value.size() >= 2 && ((value.front() == '"' && value.back() == '"') ||
-                              (value.front() == '\'' && value.back() == '\'')))
+    if (value.size() >= 2 &&
+        ((value.front() == '"' && value.back() == '"') || (value.front() == '\'' && value.back() == '\'')))
         value = value.substr(1, value.size() - 2);
     return std::make_pair(key, value);
 }

@@ -72,8 +72,8 @@ int64_t parseInt64Text(std::string_view text) {
 }
 
 int32_t parseIntText(std::string_view text) {
-    return static_cast<int32_t>(leadingInteger(foldFullWidth(text), std::numeric_limits<int32_t>::min(),
-                                               std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        leadingInteger(foldFullWidth(text), std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 std::string decimalText(int64_t value) { return std::to_string(value); }
@@ -155,9 +155,7 @@ DateTime fieldToDateTime(std::string_view text, SqlTimeKind kind) {
     std::size_t pos = 0;
     bool ok = false;
     switch (kind) {
-    case SqlTimeKind::Date:
-        ok = parseDate(text, pos, dt);
-        break;
+    case SqlTimeKind::Date: ok = parseDate(text, pos, dt); break;
     case SqlTimeKind::DateTime:
         ok = parseDate(text, pos, dt) && expect(text, pos, ' ') && parseTime(text, pos, dt);
         break;

@@ -20,11 +20,11 @@ int64_t parseInt64Text(std::string_view text);
 std::string decimalText(int64_t value);
 
 // Field conversions of a database value's text.
-int32_t fieldToInt32(std::string_view text);  // blanks, sign, digits; no digits give 0
-int16_t fieldToInt16(std::string_view text);  // as 32-bit, truncated to 16 bits
-int64_t fieldToInt64(std::string_view text);  // the same rule in 64 bits
-double fieldToDouble(std::string_view text);  // longest leading decimal floating-point number, else 0
-bool fieldToBool(std::string_view text);      // true unless the first character is '0'
+int32_t fieldToInt32(std::string_view text);     // blanks, sign, digits; no digits give 0
+int16_t fieldToInt16(std::string_view text);     // as 32-bit, truncated to 16 bits
+int64_t fieldToInt64(std::string_view text);     // the same rule in 64 bits
+double fieldToDouble(std::string_view text);     // longest leading decimal floating-point number, else 0
+bool fieldToBool(std::string_view text);         // true unless the first character is '0'
 std::string fieldToText(std::string_view bytes); // the bytes up to the first zero byte
 
 enum class SqlTimeKind { Date, DateTime, Time, Other };

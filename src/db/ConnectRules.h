@@ -14,13 +14,13 @@ namespace orvane {
 struct ConnectOutcome {
     enum class Lists { None, AfterHostError, AfterDisconnect };
 
-    bool acted = false;                 // false: the caption was neither of the two, nothing happened
-    std::string message;                // error box text (GBK), empty for none
-    std::optional<std::string> status;  // status bar part 0
-    std::string caption;                // the connect button's caption afterwards
-    std::optional<bool> fieldsEnabled;  // set the seven fields' state, or leave it
+    bool acted = false;                // false: the caption was neither of the two, nothing happened
+    std::string message;               // error box text (GBK), empty for none
+    std::optional<std::string> status; // status bar part 0
+    std::string caption;               // the connect button's caption afterwards
+    std::optional<bool> fieldsEnabled; // set the seven fields' state, or leave it
     Lists listsToClear = Lists::None;
-    bool disableMonsterButtons = false; // the monster panel's buttons wait for its next Read
+    bool disableMonsterButtons = false;   // the monster panel's buttons wait for its next Read
     std::vector<SettingWrite> fileWrites; // to GetDataBase.ini, in this order
 };
 

@@ -12,16 +12,14 @@ namespace orvane {
 
 enum class SettingKey { AccSQLHost, MsgSQLDA, AccSQLUser, AccSQLPass, AccSQLPort, MsgSQLDC, MsgSQLDB };
 
-constexpr std::array<SettingKey, 7> kAllSettingKeys = {SettingKey::AccSQLHost, SettingKey::MsgSQLDA,
-                                                       SettingKey::AccSQLUser, SettingKey::AccSQLPass,
-                                                       SettingKey::AccSQLPort, SettingKey::MsgSQLDC,
-                                                       SettingKey::MsgSQLDB};
+constexpr std::array<SettingKey, 7> kAllSettingKeys = {
+    SettingKey::AccSQLHost, SettingKey::MsgSQLDA, SettingKey::AccSQLUser, SettingKey::AccSQLPass,
+    SettingKey::AccSQLPort, SettingKey::MsgSQLDC, SettingKey::MsgSQLDB};
 
 // The order in which start-up reads the file, and in which a failed game-database connect writes it.
-constexpr std::array<SettingKey, 7> kStartupKeyOrder = {SettingKey::AccSQLPort, SettingKey::AccSQLHost,
-                                                        SettingKey::AccSQLUser, SettingKey::AccSQLPass,
-                                                        SettingKey::MsgSQLDC,   SettingKey::MsgSQLDB,
-                                                        SettingKey::MsgSQLDA};
+constexpr std::array<SettingKey, 7> kStartupKeyOrder = {
+    SettingKey::AccSQLPort, SettingKey::AccSQLHost, SettingKey::AccSQLUser, SettingKey::AccSQLPass,
+    SettingKey::MsgSQLDC,   SettingKey::MsgSQLDB,   SettingKey::MsgSQLDA};
 
 const char* settingKeyName(SettingKey key);
 

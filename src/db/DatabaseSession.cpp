@@ -108,8 +108,8 @@ ConnectionPtr DatabaseSession::openConnection(const ConnectionSettings& settings
         mysql_options(handle, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
         // With found rows, an UPDATE answers how many rows its condition matched, not how many it
         // changed: writing a row back unchanged still counts, and a key that names no row counts 0.
-        if (mysql_real_connect(handle, orNull(host), orNull(user), orNull(password), orNull(database), port,
-                               nullptr, CLIENT_FOUND_ROWS))
+        if (mysql_real_connect(handle, orNull(host), orNull(user), orNull(password), orNull(database), port, nullptr,
+                               CLIENT_FOUND_ROWS))
             connection = std::make_shared<Connection>(handle);
         else
             mysql_close(handle);

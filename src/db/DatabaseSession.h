@@ -105,8 +105,8 @@ private:
     std::vector<SqlTimeKind> m_timeKinds;
     std::unordered_map<std::string, int, Hash, std::equal_to<>> m_columnByName;
     uint64_t m_cursor = 0;
-    uint64_t m_nextFetch = 0;           // the row mysql_fetch_row hands out next
-    int64_t m_loadedIndex = -1;         // the row held in m_row
+    uint64_t m_nextFetch = 0;   // the row mysql_fetch_row hands out next
+    int64_t m_loadedIndex = -1; // the row held in m_row
     char** m_row = nullptr;
     unsigned long* m_lengths = nullptr;
 };
@@ -154,8 +154,8 @@ public:
     // "insert into <table> set <assignments>"
     static bool insertRecord(const ConnectionPtr& connection, std::string_view table, std::string_view assignments);
     // "update <table> set <assignments>" and " where <condition>" when there is one.
-    static bool updateRecords(const ConnectionPtr& connection, std::string_view table,
-                              std::string_view assignments, std::string_view condition);
+    static bool updateRecords(const ConnectionPtr& connection, std::string_view table, std::string_view assignments,
+                              std::string_view condition);
 
     // Escapes with the connection's character set (the byte-wise escaper without a connection).
     static std::string escape(const ConnectionPtr& connection, std::string_view text);

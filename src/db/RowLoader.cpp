@@ -35,10 +35,9 @@ int progressPercent(uint64_t i, uint64_t n) {
     return static_cast<int>(static_cast<double>(i) * 100.0 / static_cast<double>(n));
 }
 
-LoadResult loadRows(DatabaseSession& session, const ConnectionSettings& settings, SettingKey hostKey,
-                    SettingKey dbKey, const std::string& select, const std::vector<CellColumn>& columns,
-                    const std::function<bool(uint64_t, uint64_t, Cells&&)>& onRow,
-                    const std::atomic<bool>* cancel) {
+LoadResult loadRows(DatabaseSession& session, const ConnectionSettings& settings, SettingKey hostKey, SettingKey dbKey,
+                    const std::string& select, const std::vector<CellColumn>& columns,
+                    const std::function<bool(uint64_t, uint64_t, Cells&&)>& onRow, const std::atomic<bool>* cancel) {
     LoadResult out;
     ConnectionPtr connection = session.openConnection(settings, hostKey, dbKey);
     if (!DatabaseSession::execute(connection, select)) return out;

@@ -35,8 +35,8 @@ struct LoadResult {
 // Opens its own connection with (hostKey, dbKey), runs the select, and hands each row's cells to onRow
 // in result order together with its 1-based number and N. onRow answers false to stop early; so does
 // a raised cancel flag. The connection and result stay in this call's hands for its whole run.
-LoadResult loadRows(DatabaseSession& session, const ConnectionSettings& settings, SettingKey hostKey,
-                    SettingKey dbKey, const std::string& select, const std::vector<CellColumn>& columns,
+LoadResult loadRows(DatabaseSession& session, const ConnectionSettings& settings, SettingKey hostKey, SettingKey dbKey,
+                    const std::string& select, const std::vector<CellColumn>& columns,
                     const std::function<bool(uint64_t i, uint64_t n, Cells&& cells)>& onRow,
                     const std::atomic<bool>* cancel = nullptr);
 

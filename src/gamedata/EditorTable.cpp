@@ -19,7 +19,8 @@ FieldTexts fieldsFromCells(const EditorTable& table, const Cells& cells) {
     FieldTexts fields(table.fields.size());
     for (std::size_t f = 0; f < table.fields.size(); ++f) {
         int cell = table.fields[f].cell;
-        if (cell >= 0 && static_cast<std::size_t>(cell) < cells.size()) fields[f] = cells[static_cast<std::size_t>(cell)];
+        if (cell >= 0 && static_cast<std::size_t>(cell) < cells.size())
+            fields[f] = cells[static_cast<std::size_t>(cell)];
     }
     return fields;
 }

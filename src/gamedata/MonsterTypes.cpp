@@ -42,18 +42,16 @@ constexpr MonsterColumnInfo kColumns[kMonsterColumnCount] = {
 };
 
 // The columns the UPDATE writes, in its order: magic_def first, the id only in the condition.
-constexpr int kUpdateOrder[] = {kMonsterMagicDef,    kMonsterName,        kMonsterType,       kMonsterLookface,
-                                kMonsterLife,        kMonsterAttackMin,   kMonsterAttackMax,  kMonsterDodge,
-                                kMonsterAttackRange, kMonsterViewRange,   kMonsterAttackSpeed, kMonsterLevel,
-                                kMonsterAttackUser,  kMonsterAction,      kMonsterHitRate,    kMonsterSizeAdd,
-                                kMonsterDefence};
+constexpr int kUpdateOrder[] = {
+    kMonsterMagicDef,   kMonsterName,   kMonsterType,        kMonsterLookface,  kMonsterLife,        kMonsterAttackMin,
+    kMonsterAttackMax,  kMonsterDodge,  kMonsterAttackRange, kMonsterViewRange, kMonsterAttackSpeed, kMonsterLevel,
+    kMonsterAttackUser, kMonsterAction, kMonsterHitRate,     kMonsterSizeAdd,   kMonsterDefence};
 
 // The form reads four pairs to a row; its last row has magic_def before defence.
-constexpr int kFormOrder[] = {kMonsterId,          kMonsterName,     kMonsterType,        kMonsterLookface,
-                              kMonsterLife,        kMonsterAttackMin, kMonsterAttackMax,  kMonsterDodge,
-                              kMonsterAttackRange, kMonsterViewRange, kMonsterAttackSpeed, kMonsterLevel,
-                              kMonsterAttackUser,  kMonsterAction,    kMonsterHitRate,     kMonsterSizeAdd,
-                              kMonsterMagicDef,    kMonsterDefence};
+constexpr int kFormOrder[] = {
+    kMonsterId,         kMonsterName,   kMonsterType,        kMonsterLookface,  kMonsterLife,        kMonsterAttackMin,
+    kMonsterAttackMax,  kMonsterDodge,  kMonsterAttackRange, kMonsterViewRange, kMonsterAttackSpeed, kMonsterLevel,
+    kMonsterAttackUser, kMonsterAction, kMonsterHitRate,     kMonsterSizeAdd,   kMonsterMagicDef,    kMonsterDefence};
 
 EditorTable makeMonsterTypeTable() {
     EditorTable t;
@@ -121,8 +119,7 @@ std::string buildMonsterUpdateSql(const FieldTexts& fields, const Escaper& escap
     return buildUpdateSql(*monsterTypeTable().update, fields, escape);
 }
 
-EditOutcome updateMonsterType(DatabaseSession& session, const ConnectionSettings& settings,
-                              const FieldTexts& fields) {
+EditOutcome updateMonsterType(DatabaseSession& session, const ConnectionSettings& settings, const FieldTexts& fields) {
     return updateEditorRow(monsterTypeTable(), session, settings, fields);
 }
 

@@ -45,8 +45,7 @@ FieldTexts fillMonsterFields(const Cells& row);
 
 // The UPDATE for the 18 form texts.
 std::string buildMonsterUpdateSql(const FieldTexts& fields, const Escaper& escape);
-EditOutcome updateMonsterType(DatabaseSession& session, const ConnectionSettings& settings,
-                              const FieldTexts& fields);
+EditOutcome updateMonsterType(DatabaseSession& session, const ConnectionSettings& settings, const FieldTexts& fields);
 
 // The delete for the text of the id field; nothing when it is no integer.
 std::optional<std::string> buildMonsterDeleteSql(std::string_view id);

@@ -60,8 +60,8 @@ std::optional<std::vector<std::string>> readGbkFields(const std::vector<QLineEdi
 std::optional<std::string> readGbkText(const QString& text, const QString& label, Prompter& prompter) {
     auto converted = fromQ(text);
     if (!converted)
-        prompter.message(gbk("输入的内容含有无法保存的字符：") + fromQ(label).value_or(std::string()),
-                         gbk("工具提示"), MessageIcon::Error);
+        prompter.message(gbk("输入的内容含有无法保存的字符：") + fromQ(label).value_or(std::string()), gbk("工具提示"),
+                         MessageIcon::Error);
     return converted;
 }
 

@@ -15,8 +15,8 @@ QString pathToQ(const std::filesystem::path& path) {
 
 std::filesystem::path pathFromQ(const QString& path) {
     QByteArray utf8 = path.toUtf8();
-    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.constData()),
-                                               static_cast<std::size_t>(utf8.size())));
+    return std::filesystem::path(
+        std::u8string(reinterpret_cast<const char8_t*>(utf8.constData()), static_cast<std::size_t>(utf8.size())));
 }
 
 } // namespace orvane

@@ -23,7 +23,8 @@ int GbkRowModel::columnCount(const QModelIndex& parent) const { return parent.is
 
 QVariant GbkRowModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
-    return toQ(std::string(m_rows[static_cast<std::size_t>(index.row())].cell(static_cast<std::size_t>(index.column()))));
+    return toQ(
+        std::string(m_rows[static_cast<std::size_t>(index.row())].cell(static_cast<std::size_t>(index.column()))));
 }
 
 QVariant GbkRowModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -95,7 +96,8 @@ namespace {
 // Draws the selected row of a coloured list: purple text on the list's own colour; other rows as usual.
 class SelectedRowDelegate : public QStyledItemDelegate {
 public:
-    SelectedRowDelegate(ListView* view, QColor background) : QStyledItemDelegate(view), m_view(view), m_bg(background) {}
+    SelectedRowDelegate(ListView* view, QColor background)
+        : QStyledItemDelegate(view), m_view(view), m_bg(background) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyleOptionViewItem opt(option);

@@ -60,7 +60,7 @@ public:
     Cells rowCells(int row) const { return m_model->row(row); }
     int rowCount() const;
     int columnCount() const;
-    int selectedRow() const; // -1: none
+    int selectedRow() const;      // -1: none
     void setSelectedRow(int row); // -1 clears the selection
     void scrollToRow(int row);
     // The first row from the top whose cell in that column equals the text byte for byte, or -1.

@@ -24,9 +24,9 @@
 namespace orvane {
 namespace {
 
-const char* const kPageCaptions[MainWindow::kPageCount] = {
-    "账号管理", "爆率设置", "怪物设置", "物品设置", "物品品质", "抽奖设置", "刷怪设置", "NPC脚本",
-    "公告设置", "统计清理", "商店物品", "物价编辑", "多区设置", "添加宝宝", "关于工具"};
+const char* const kPageCaptions[MainWindow::kPageCount] = {"账号管理", "爆率设置", "怪物设置", "物品设置", "物品品质",
+                                                           "抽奖设置", "刷怪设置", "NPC脚本",  "公告设置", "统计清理",
+                                                           "商店物品", "物价编辑", "多区设置", "添加宝宝", "关于工具"};
 
 // The menu's items and the page each shows. The last item reaches the multi-zone page, which the
 // original menu left without an entry.
@@ -34,9 +34,9 @@ struct NavItem {
     const char* text;
     int page;
 };
-const NavItem kNavigation[] = {{"账号物品", 0}, {"爆率设置", 1}, {"怪物设置", 2}, {"物品设置", 3},
-                               {"物品品质", 4}, {"抽奖设置", 5}, {"刷怪设置", 6}, {"NPC脚本", 7},
-                               {"公告设置", 8}, {"统计清理", 9}, {"商店物品", 10}, {"物品价格", 11},
+const NavItem kNavigation[] = {{"账号物品", 0},  {"爆率设置", 1},  {"怪物设置", 2},  {"物品设置", 3},
+                               {"物品品质", 4},  {"抽奖设置", 5},  {"刷怪设置", 6},  {"NPC脚本", 7},
+                               {"公告设置", 8},  {"统计清理", 9},  {"商店物品", 10}, {"物品价格", 11},
                                {"添加宝宝", 13}, {"关于工具", 14}, {"多区设置", 12}};
 
 const char* const kAccountInnerPages[] = {"人物管理", "装备管理", "技能管理", "角色物品转移",
@@ -61,10 +61,10 @@ const ListColour kListColours[] = {
 
 // The lists an account-host error clears, and the lists a disconnect clears.
 const char* const kClearedAfterHostError[] = {"超级列表框3", "超级列表框5", "超级列表框8", "超级列表框9"};
-const char* const kClearedAfterDisconnect[] = {
-    "超级列表框2", "超级列表框4", "超级列表框5",  "超级列表框6",  "超级列表框3",  "超级列表框7",
-    "超级列表框8", "超级列表框9", "超级列表框10", "超级列表框11", "超级列表框12", "超级列表框13",
-    "超级列表框14", "CharacterList", "超级列表框16"};
+const char* const kClearedAfterDisconnect[] = {"超级列表框2",  "超级列表框4",   "超级列表框5",  "超级列表框6",
+                                               "超级列表框3",  "超级列表框7",   "超级列表框8",  "超级列表框9",
+                                               "超级列表框10", "超级列表框11",  "超级列表框12", "超级列表框13",
+                                               "超级列表框14", "CharacterList", "超级列表框16"};
 
 struct SettingFieldSpec {
     SettingKey key;
@@ -72,15 +72,14 @@ struct SettingFieldSpec {
     int column;
 };
 // First row: AccSQLHost, MsgSQLDA, AccSQLUser; second row: AccSQLPass, AccSQLPort, MsgSQLDC, MsgSQLDB.
-const SettingFieldSpec kSettingFields[] = {
-    {SettingKey::AccSQLHost, 0, 0}, {SettingKey::MsgSQLDA, 0, 1},  {SettingKey::AccSQLUser, 0, 2},
-    {SettingKey::AccSQLPass, 1, 0}, {SettingKey::AccSQLPort, 1, 1}, {SettingKey::MsgSQLDC, 1, 2},
-    {SettingKey::MsgSQLDB, 1, 3}};
+const SettingFieldSpec kSettingFields[] = {{SettingKey::AccSQLHost, 0, 0}, {SettingKey::MsgSQLDA, 0, 1},
+                                           {SettingKey::AccSQLUser, 0, 2}, {SettingKey::AccSQLPass, 1, 0},
+                                           {SettingKey::AccSQLPort, 1, 1}, {SettingKey::MsgSQLDC, 1, 2},
+                                           {SettingKey::MsgSQLDB, 1, 3}};
 
 } // namespace
 
-MainWindow::MainWindow(AppState& state, Prompter* prompter, QWidget* parent)
-    : QMainWindow(parent), m_state(state) {
+MainWindow::MainWindow(AppState& state, Prompter* prompter, QWidget* parent) : QMainWindow(parent), m_state(state) {
     setObjectName("MainWindow");
     if (!prompter) {
         m_ownPrompter = std::make_unique<DialogPrompter>(this);
@@ -192,8 +191,7 @@ void MainWindow::setPanel(int pageIndex, QWidget* panel) {
     if (pageIndex < 0 || pageIndex >= kPageCount) return;
     QWidget* target = m_pageWidgets[static_cast<std::size_t>(pageIndex)];
     if (auto* tabs = m_innerPages[static_cast<std::size_t>(pageIndex)]) target = tabs->widget(0);
-    if (auto* placeholder = target->findChild<QLabel*>("PageCaption", Qt::FindDirectChildrenOnly))
-        delete placeholder;
+    if (auto* placeholder = target->findChild<QLabel*>("PageCaption", Qt::FindDirectChildrenOnly)) delete placeholder;
     panel->setParent(target);
     target->layout()->addWidget(panel);
     applySelectedRowColours();

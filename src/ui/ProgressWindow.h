@@ -51,8 +51,8 @@ public:
 };
 
 struct ProgressLoad {
-    QString title;              // the window's title while it loads
-    QString finalTitle;         // set after the last row, when not empty
+    QString title;                // the window's title while it loads
+    QString finalTitle;           // set after the last row, when not empty
     QString percentSuffix = " %"; // "42 %" (the item file editor shows "42%")
     // Runs on a worker thread: produce the rows into the sink. The answer says whether the statement
     // (or file) could be read at all.

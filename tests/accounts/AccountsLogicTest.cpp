@@ -13,7 +13,8 @@ using namespace orvane;
 namespace {
 
 // 15 bytes: "盐值" in GBK (D1 CE D6 B5), then 11 ASCII characters, as the account servers build theirs.
-const std::string kSalt = "\xD1\xCE\xD6\xB5" "Orvane#2024";
+const std::string kSalt = "\xD1\xCE\xD6\xB5"
+                          "Orvane#2024";
 
 const Escaper kPlain = [](std::string_view text) { return sqlEscape(text); };
 
@@ -57,10 +58,8 @@ TEST(Registration, FieldsAreCheckedTrimmed) {
         RegistrationFields fields;
         bool accepted;
     } cases[] = {
-        {{"player", "secret", "1234"}, true},
-        {{"  player ", " secret  ", " 1234 "}, true},
-        {{"", "secret", "1234"}, false},
-        {{"player", "   ", "1234"}, false},
+        {{"player", "secret", "1234"}, true}, {{"  player ", " secret  ", " 1234 "}, true},
+        {{"", "secret", "1234"}, false},      {{"player", "   ", "1234"}, false},
         {{"player", "secret", " "}, false},
     };
     for (const auto& c : cases) {

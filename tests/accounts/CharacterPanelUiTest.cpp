@@ -19,14 +19,10 @@ namespace {
 const std::string kSalt = "\xD1\xCE\xD6\xB5"
                           "Orvane#2024";
 
-QString u(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // A click on the box itself: a check box takes clicks on its indicator and caption only.
-void toggle(QCheckBox* box) {
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
-}
+void toggle(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
 
 } // namespace
 
@@ -50,8 +46,7 @@ private:
     }
     static QString text(UiHarness& h, const char* field) { return h.find<QLineEdit>(field)->text(); }
     // Each field against its expected text (UTF-8), naming the field that differs.
-    static void expectFields(UiHarness& h,
-                             std::initializer_list<std::pair<const char*, const char*>> expected) {
+    static void expectFields(UiHarness& h, std::initializer_list<std::pair<const char*, const char*>> expected) {
         for (const auto& [field, value] : expected)
             QVERIFY2(text(h, field) == u(value), qPrintable(QString("%1: %2").arg(field, text(h, field))));
     }
@@ -68,8 +63,7 @@ private:
     }
     static std::string user(const char* column, const char* id) {
         DatabaseSession session;
-        return queryValue(connectGame(session),
-                          std::string("select ") + column + " from cq_user where id=" + id);
+        return queryValue(connectGame(session), std::string("select ") + column + " from cq_user where id=" + id);
     }
     static std::string account(const char* column, const std::string& name) {
         DatabaseSession session;
@@ -79,9 +73,7 @@ private:
     }
 };
 
-void CharacterPanelUiTest::init() {
-    reloadDemoData();
-}
+void CharacterPanelUiTest::init() { reloadDemoData(); }
 
 void CharacterPanelUiTest::searchesFillThePanel() {
     UiHarness h;
@@ -154,8 +146,7 @@ void CharacterPanelUiTest::searchesThatCannotRunOrFindNobody() {
     h.prompter.expectMessage("没有找到该账号", "工具提示", MessageIcon::Information);
     searchAccount(h, "nosuch");
     QCOMPARE(text(h, "AccountSearchField"), u("nosuch"));
-    for (const char* field :
-         {"CharacterNameField", "MoneyField", "StrengthField", "SuperpassField", "AccountIdField"})
+    for (const char* field : {"CharacterNameField", "MoneyField", "StrengthField", "SuperpassField", "AccountIdField"})
         QVERIFY2(text(h, field).isEmpty(), field);
     QCOMPARE(h.find<ListView>("CharacterList")->rowCount(), 0);
     QVERIFY(!h.find<QCheckBox>("GmCheckBox")->isChecked());
@@ -329,8 +320,7 @@ void CharacterPanelUiTest::registration() {
     QVERIFY(h.connect());
 
     // The settings file has no salt yet: refused, nothing sent.
-    h.prompter.expectMessage("GetDataBase.ini 中的 PasswordSalt 必须是15个字节", "工具提示",
-                             MessageIcon::Error);
+    h.prompter.expectMessage("GetDataBase.ini 中的 PasswordSalt 必须是15个字节", "工具提示", MessageIcon::Error);
     fill("newguy", "secret", "424242");
     VERIFY_PROMPTER(h);
     QCOMPARE(account("count(*)", "newguy"), std::string("0"));

@@ -11,7 +11,8 @@ using orvane::test::queryValue;
 
 namespace {
 
-const std::string kSalt = "\xD1\xCE\xD6\xB5" "Orvane#2024";
+const std::string kSalt = "\xD1\xCE\xD6\xB5"
+                          "Orvane#2024";
 
 class RegistrationDb : public ::testing::Test {
 protected:
@@ -82,7 +83,7 @@ TEST_F(RegistrationDb, RefusalsSendNothing) {
     struct Case {
         const char* what;
         RegistrationFields fields;
-        std::optional<std::string> salt; // nothing: the key is absent
+        std::optional<std::string> salt;       // nothing: the key is absent
         std::optional<AccountMessage> message; // nothing: a refusal of its own kind
     } cases[] = {
         {"blank account", {"   ", "secret", "1"}, kSalt, empty},

@@ -1,5 +1,5 @@
-#include "ItemFileBytes.h"
 #include "clientfiles/ItemEditing.h"
+#include "ItemFileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,7 @@ std::shared_ptr<const ItemTable> loaded(const std::string& bytes, std::size_t re
     return table;
 }
 
-ItemTexts textsOf(const std::string& record) {
-    return decodeRecord(record);
-}
+ItemTexts textsOf(const std::string& record) { return decodeRecord(record); }
 
 } // namespace
 

@@ -34,15 +34,15 @@ const char* const kQuestionCaption = "中英文版商店";
 // 1003 "剑" again, so that a search by name has two rows to choose from.
 std::string sword() {
     std::string r = itemRecord(1001, gbk("剑"));
-    put(r, 20, le16(10));        // req_profession: mage
-    put(r, 22, le16(10));        // req_level
-    put(r, 32, le32(1));         // monopoly
-    put(r, 36, le32(100));       // price
-    put(r, 72, le16(3));         // atk_range
-    put(r, 54, le32(500));       // life
-    put(r, 80, le16(2));         // target
-    put(r, 94, le16(41));        // official8
-    put(r, 104, le16(90));       // official4
+    put(r, 20, le16(10));  // req_profession: mage
+    put(r, 22, le16(10));  // req_level
+    put(r, 32, le32(1));   // monopoly
+    put(r, 36, le32(100)); // price
+    put(r, 72, le16(3));   // atk_range
+    put(r, 54, le32(500)); // life
+    put(r, 80, le16(2));   // target
+    put(r, 94, le16(41));  // official8
+    put(r, 104, le16(90)); // official4
     put(r, 116, gbk("好剑"));
     for (auto [from, to] : {std::pair{26, 28}, {62, 68}, {78, 80}, {82, 84}, {110, 116}})
         for (int k = from; k < to; ++k) r[static_cast<std::size_t>(k)] = '\xAB';
@@ -55,9 +55,7 @@ std::string shield() {
     put(r, 36, le32(50));
     return r;
 }
-std::string threeItems() {
-    return itemFile(3, {1001, 1002, 1003}, {sword(), shield(), itemRecord(1003, gbk("剑"))});
-}
+std::string threeItems() { return itemFile(3, {1001, 1002, 1003}, {sword(), shield(), itemRecord(1003, gbk("剑"))}); }
 
 } // namespace
 
@@ -109,7 +107,8 @@ private:
                 if (!dialog) return;
                 opened = true;
                 act(*dialog);
-                if (dialog->isVisible()) QTest::mouseClick(dialog->findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
+                if (dialog->isVisible())
+                    QTest::mouseClick(dialog->findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
             });
             click(opener);
             QCoreApplication::processEvents(); // the timer runs here when nothing opened
@@ -118,9 +117,12 @@ private:
     };
 
     static void setField(ItemDialog& d, const char* name, const QString& text) {
-        if (auto* edit = d.findChild<QLineEdit*>(name)) edit->setText(text);
-        else if (auto* box = d.findChild<QPlainTextEdit*>(name)) box->setPlainText(text);
-        else QFAIL(name);
+        if (auto* edit = d.findChild<QLineEdit*>(name))
+            edit->setText(text);
+        else if (auto* box = d.findChild<QPlainTextEdit*>(name))
+            box->setPlainText(text);
+        else
+            QFAIL(name);
     }
     static void press(ItemDialog& d, const char* button) {
         QTest::mouseClick(d.findChild<QPushButton*>(button), Qt::LeftButton);
@@ -294,22 +296,25 @@ void ItemEditorUiTest::valuesThatDoNotFitAreRefusedByName_data() {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("add");
-    QTest::newRow("level above 65535") << "req_level" << "70000"
-                                       << QString::fromUtf8("〖等级〗只能填写0到65535之间的整数,修改失败") << false;
-    QTest::newRow("negative attack") << "attack_max" << "-1"
-                                     << QString::fromUtf8("〖攻击(高)〗只能填写0到65535之间的整数,修改失败") << false;
+    QTest::newRow("level above 65535") << "req_level"
+                                       << "70000" << QString::fromUtf8("〖等级〗只能填写0到65535之间的整数,修改失败")
+                                       << false;
+    QTest::newRow("negative attack") << "attack_max"
+                                     << "-1" << QString::fromUtf8("〖攻击(高)〗只能填写0到65535之间的整数,修改失败")
+                                     << false;
     QTest::newRow("price beyond 32 bits")
-        << "price" << "3000000000"
-        << QString::fromUtf8("〖金币〗只能填写-2147483648到2147483647之间的整数,修改失败") << false;
+        << "price"
+        << "3000000000" << QString::fromUtf8("〖金币〗只能填写-2147483648到2147483647之间的整数,修改失败") << false;
     QTest::newRow("name of 18 bytes") << "name" << QString::fromUtf8("一二三四五六七八九")
                                       << QString::fromUtf8("〖名称〗只能填写不超过16个字节的文字,修改失败") << false;
     QTest::newRow("description of 129 bytes")
-        << "description" << QString(129, 'd')
-        << QString::fromUtf8("〖物品介绍〗只能填写不超过128个字节的文字,修改失败") << false;
-    QTest::newRow("character without GBK form") << "name" << QString::fromUtf8("剑😀")
-                                                << QString::fromUtf8("输入的内容含有无法保存的字符：名称") << false;
+        << "description" << QString(129, 'd') << QString::fromUtf8("〖物品介绍〗只能填写不超过128个字节的文字,修改失败")
+        << false;
+    QTest::newRow("character without GBK form")
+        << "name" << QString::fromUtf8("剑😀") << QString::fromUtf8("输入的内容含有无法保存的字符：名称") << false;
     QTest::newRow("added level above 65535")
-        << "req_level" << "65536" << QString::fromUtf8("〖等级〗只能填写0到65535之间的整数,添加失败") << true;
+        << "req_level"
+        << "65536" << QString::fromUtf8("〖等级〗只能填写0到65535之间的整数,添加失败") << true;
 }
 
 void ItemEditorUiTest::valuesThatDoNotFitAreRefusedByName() {
@@ -400,12 +405,10 @@ void ItemEditorUiTest::searchByIdOrName() {
         int row;
     };
     const Case cases[] = {
-        {"名字查找", "剑", 0},   // the upper of two rows
-        {"ID查找", "1003", 2},
-        {"名字查找", "盾", 1},
-        {"名字查找", "无此物品", -1},
-        {"ID查找", "剑", -1},    // a name is not an id
-        {"名字查找", "剑😀", -1}, // a character GBK cannot hold matches nothing
+        {"名字查找", "剑", 0}, // the upper of two rows
+        {"ID查找", "1003", 2},        {"名字查找", "盾", 1},
+        {"名字查找", "无此物品", -1}, {"ID查找", "剑", -1}, // a name is not an id
+        {"名字查找", "剑😀", -1},                            // a character GBK cannot hold matches nothing
     };
     for (const auto& c : cases) {
         p.list->setSelectedRow(1);

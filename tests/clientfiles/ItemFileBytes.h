@@ -9,14 +9,12 @@
 
 namespace orvane::test {
 
-inline std::string le16(uint16_t value) {
-    return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
-}
+inline std::string le16(uint16_t value) { return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)}; }
 
 inline std::string le32(int32_t value) {
     auto u = static_cast<uint32_t>(value);
-    return {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
-            static_cast<char>((u >> 16) & 0xFF), static_cast<char>(u >> 24)};
+    return {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF), static_cast<char>((u >> 16) & 0xFF),
+            static_cast<char>(u >> 24)};
 }
 
 // Overwrites bytes of a record in place.
@@ -34,13 +32,11 @@ inline std::string itemRecord(int32_t id, std::string_view name, std::size_t siz
 }
 
 // A whole file: count, index, the records back to back, then whatever follows.
-inline std::string itemFile(int32_t count, const std::vector<int32_t>& index,
-                            const std::vector<std::string>& records, std::string_view after = {}) {
+inline std::string itemFile(int32_t count, const std::vector<int32_t>& index, const std::vector<std::string>& records,
+                            std::string_view after = {}) {
     std::string bytes = le32(count);
-    for (int32_t id : index)
-        bytes += le32(id);
-    for (const auto& record : records)
-        bytes += record;
+    for (int32_t id : index) bytes += le32(id);
+    for (const auto& record : records) bytes += record;
     bytes += after;
     return bytes;
 }

@@ -57,8 +57,7 @@ TEST(ItemTableStore, ConcurrentReadersSeeWholeTablesAndNoEditIsLost) {
         while (!done) {
             auto table = store.snapshot();
             const auto records = table->recordCount();
-            if (static_cast<std::size_t>(std::max(table->count(), 0)) != records ||
-                table->index().size() != records)
+            if (static_cast<std::size_t>(std::max(table->count(), 0)) != records || table->index().size() != records)
                 ++badSnapshots;
         }
     });
@@ -73,8 +72,7 @@ TEST(ItemTableStore, ConcurrentReadersSeeWholeTablesAndNoEditIsLost) {
     EXPECT_EQ(store.snapshot()->recordCount(), 400u);
 
     std::thread loader([&] {
-        for (int round = 0; round < 20; ++round)
-            store.replace(loaded(fileOf(round % 2 ? 300 : 0)));
+        for (int round = 0; round < 20; ++round) store.replace(loaded(fileOf(round % 2 ? 300 : 0)));
     });
     loader.join();
     done = true;
@@ -104,8 +102,7 @@ TEST(ItemTableStore, ClientDirectoryLoad) {
     ASSERT_TRUE(writeFileAtomically(client / "ini" / "itemtype.dat", fileOf(250)));
     std::stop_source stopped;
     stopped.request_stop();
-    EXPECT_EQ(loadFromClientDirectory(store, clientText, {}, stopped.get_token()),
-              ClientLoadOutcome::Stopped);
+    EXPECT_EQ(loadFromClientDirectory(store, clientText, {}, stopped.get_token()), ClientLoadOutcome::Stopped);
     EXPECT_EQ(store.snapshot(), original);
 
     std::vector<int> percents;

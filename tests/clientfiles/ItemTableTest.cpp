@@ -31,9 +31,7 @@ ItemTable tableOf(const std::string& bytes, std::size_t recordSize = kItemRecord
     return table;
 }
 
-int32_t priceOf(std::string_view record) {
-    return std::stoi(decodeRecord(record)[fieldNumber(ItemField::Price)]);
-}
+int32_t priceOf(std::string_view record) { return std::stoi(decodeRecord(record)[fieldNumber(ItemField::Price)]); }
 
 } // namespace
 
@@ -94,16 +92,13 @@ TEST(ItemTableFile, SmallFilesDecodeAndSaveBackUnchanged) {
          {{0, ItemField::Name, "ABC"}},
          ""},
         {"216-byte records",
-         itemFile(
-             2, {2001, 2002},
-             {withBytes(itemRecord(2001, "en", 216), 116, description100), itemRecord(2002, "en2", 216)}),
+         itemFile(2, {2001, 2002},
+                  {withBytes(itemRecord(2001, "en", 216), 116, description100), itemRecord(2002, "en2", 216)}),
          216,
          2,
          2,
          true,
-         {{0, ItemField::Description, description100},
-          {1, ItemField::Id, "2002"},
-          {1, ItemField::Name, "en2"}},
+         {{0, ItemField::Description, description100}, {1, ItemField::Id, "2002"}, {1, ItemField::Name, "en2"}},
          ""},
         {"trailer behind the records",
          itemFile(1, {5}, {itemRecord(5, "t")}, "TAIL"),
@@ -124,14 +119,7 @@ TEST(ItemTableFile, SmallFilesDecodeAndSaveBackUnchanged) {
           {1, ItemField::Price, "0"},
           {1, ItemField::Description, ""}},
          ""},
-        {"negative count",
-         le32(-1) + std::string(300, '\x7F'),
-         244,
-         0,
-         -1,
-         true,
-         {},
-         std::string(300, '\x7F')},
+        {"negative count", le32(-1) + std::string(300, '\x7F'), 244, 0, -1, true, {}, std::string(300, '\x7F')},
         {"count beyond the records",
          itemFile(5, {1, 2, 3, 4, 5}, {itemRecord(1, "one")}),
          244,
@@ -140,14 +128,7 @@ TEST(ItemTableFile, SmallFilesDecodeAndSaveBackUnchanged) {
          true,
          {{0, ItemField::Name, "one"}},
          ""},
-        {"count beyond the index",
-         le32(0x7FFFFFFF) + le32(9) + "\x01\x02",
-         244,
-         0,
-         0x7FFFFFFF,
-         false,
-         {},
-         ""},
+        {"count beyond the index", le32(0x7FFFFFFF) + le32(9) + "\x01\x02", 244, 0, 0x7FFFFFFF, false, {}, ""},
     };
 
     test::TempDir dir;
@@ -479,12 +460,8 @@ TEST(ItemTableEdit, FindByIdAgreesWithAScanAfterAnyEdits) {
         const std::string name(1, static_cast<char>('a' + pick(3)));
         switch (pick(4)) {
         case 0:
-        case 1:
-            ASSERT_TRUE(table.appendRecord(itemRecord(id, name), id));
-            break;
-        case 2:
-            table.removeRecord(id, name);
-            break;
+        case 1: ASSERT_TRUE(table.appendRecord(itemRecord(id, name), id)); break;
+        case 2: table.removeRecord(id, name); break;
         case 3:
             if (table.recordCount() > 0) {
                 const auto position = static_cast<std::size_t>(pick(static_cast<int>(table.recordCount())));

@@ -1,6 +1,6 @@
+#include "core/IniFile.h"
 #include "TestSupport.h"
 #include "core/FileIO.h"
-#include "core/IniFile.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,8 @@ TEST(IniFile, ProfileStringRules) {
 TEST(IniFile, HandMadeFiles) {
     test::TempDir dir;
     auto file = dir / "a.ini";
-    ASSERT_TRUE(writeFileAtomically(file, "; comment\n[DataBase]\n  MsgSQLDB = my db \n\nName=\"\xC4\xE3\xBA\xC3\"\n[x]\nk=v\n"));
+    ASSERT_TRUE(writeFileAtomically(
+        file, "; comment\n[DataBase]\n  MsgSQLDB = my db \n\nName=\"\xC4\xE3\xBA\xC3\"\n[x]\nk=v\n"));
     EXPECT_EQ(readProfileString(file, "DataBase", "MsgSQLDB"), "my db");
     EXPECT_EQ(readProfileString(file, "DataBase", "Name"), "\xC4\xE3\xBA\xC3");
     ASSERT_TRUE(writeProfileString(file, "DataBase", "New", "1"));

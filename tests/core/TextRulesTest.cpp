@@ -20,10 +20,12 @@ TEST(ParseIntText, OperatorNumbers) {
         {"+8", 8},
         {"12abc", 12},
         {"1 2", 1},
-        {"\xA3\xB1\xA3\xB2", 12},                 // full-width "12"
-        {"\xA3\xAD\xA3\xB5", -5},                 // full-width minus, five
-        {"\xA1\xA1\xA3\xB7", 7},                  // ideographic space, full-width 7
-        {"\xD6\xD0" "12", 0},                     // a Chinese character before the digits
+        {"\xA3\xB1\xA3\xB2", 12}, // full-width "12"
+        {"\xA3\xAD\xA3\xB5", -5}, // full-width minus, five
+        {"\xA1\xA1\xA3\xB7", 7},  // ideographic space, full-width 7
+        {"\xD6\xD0"
+         "12",
+         0}, // a Chinese character before the digits
         {"99999999999", std::numeric_limits<int32_t>::max()},
         {"-99999999999", std::numeric_limits<int32_t>::min()},
         {"2147483647", 2147483647},
@@ -61,9 +63,11 @@ TEST(FieldConversions, DateTimeByColumnKind) {
 
 TEST(GbkText, FindNeverStartsInsideADoubleByteCharacter) {
     // D5 5C is one character whose trail byte is a backslash; 5B is '['.
-    std::string text = "\xD5\x5C" "a\\b";
+    std::string text = "\xD5\x5C"
+                       "a\\b";
     EXPECT_EQ(gbkFind(text, "\\"), 3u);
-    std::string bracket = "\xB0\x5B" "[x";                  // B0 5B: trail byte '['
+    std::string bracket = "\xB0\x5B"
+                          "[x"; // B0 5B: trail byte '['
     EXPECT_EQ(gbkFind(bracket, "["), 2u);
     EXPECT_EQ(gbkFind("abc", "d"), std::string_view::npos);
     EXPECT_EQ(gbkReplaceAll("\xB0\x5BPM][PM]x[PM]", "[PM]", ""), "\xB0\x5BPM]x");

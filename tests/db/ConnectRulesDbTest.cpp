@@ -33,16 +33,40 @@ TEST(ConnectRules, EveryFailureMessageAndWhatItWrites) {
         bool fieldsSet;
         std::vector<std::string> writes;
     } cases[] = {
-        {"account host", K::AccSQLHost, "localhost", "ACC ip地址错误，请检查", "数据库连接失败.......",
-         L::AfterHostError, true, {}},
-        {"game host", K::MsgSQLDA, "localhost", "MSG ip地址错误，请检查！", "数据库连接失败.......", L::None,
-         false, {}},
+        {"account host",
+         K::AccSQLHost,
+         "localhost",
+         "ACC ip地址错误，请检查",
+         "数据库连接失败.......",
+         L::AfterHostError,
+         true,
+         {}},
+        {"game host",
+         K::MsgSQLDA,
+         "localhost",
+         "MSG ip地址错误，请检查！",
+         "数据库连接失败.......",
+         L::None,
+         false,
+         {}},
         {"port", K::AccSQLPort, "3307", "连接失败,请检查端口设置！", "数据库连接失败.....", L::None, false, {}},
-        {"account database", K::MsgSQLDC, "no_such_db", "连接失败,账号库连接失败！", "数据库连接失败.....",
-         L::None, false, {}},
+        {"account database",
+         K::MsgSQLDC,
+         "no_such_db",
+         "连接失败,账号库连接失败！",
+         "数据库连接失败.....",
+         L::None,
+         false,
+         {}},
         // The server accepts user pwabc with "abc"; the tool still refuses a password that short.
-        {"short password", K::AccSQLPass, "abc", "连接失败,数据库密码错误！", "数据库连接失败.....", L::None,
-         false, {}},
+        {"short password",
+         K::AccSQLPass,
+         "abc",
+         "连接失败,数据库密码错误！",
+         "数据库连接失败.....",
+         L::None,
+         false,
+         {}},
         {"game database", K::MsgSQLDB, "no_such_db", "连接失败,请检查角色数据库设置！", "数据库连接失败.......",
          L::None, false, allSeven},
     };
@@ -79,9 +103,8 @@ TEST(ConnectRules, SuccessThenDisconnect) {
     EXPECT_EQ(out.caption, disconnectCaption());
     ASSERT_TRUE(out.fieldsEnabled.has_value());
     EXPECT_FALSE(*out.fieldsEnabled);
-    EXPECT_EQ(keyNames(out.fileWrites),
-              (std::vector<std::string>{"AccSQLPort", "AccSQLHost", "AccSQLUser", "AccSQLPass", "MsgSQLDC",
-                                        "MsgSQLDB"}));
+    EXPECT_EQ(keyNames(out.fileWrites), (std::vector<std::string>{"AccSQLPort", "AccSQLHost", "AccSQLUser",
+                                                                  "AccSQLPass", "MsgSQLDC", "MsgSQLDB"}));
     writeSettings(ini, out.fileWrites);
     EXPECT_EQ(readProfileString(ini, "DataBase", "MsgSQLDA"), "hand-made"); // success does not write it
     EXPECT_EQ(readProfileString(ini, "DataBase", "MsgSQLDB"), "my");
@@ -101,4 +124,3 @@ TEST(ConnectRules, SuccessThenDisconnect) {
     EXPECT_FALSE(nothing.acted);
     EXPECT_EQ(nothing.caption, "something else");
 }
-

@@ -37,7 +37,7 @@ TEST_F(SessionDb, GbkBytesRoundTripThroughLatin1AndGbkTables) {
         std::string bytes;
         bool validGbk;
     } samples[] = {{"\xD5\x5C", true}, {"\xBF\x27", false}, {"\x80", false},
-                   {"\xD1\xA1", true}, {"\xBD\xA3", true},   {"plain", true}};
+                   {"\xD1\xA1", true}, {"\xBD\xA3", true},  {"plain", true}};
     for (const char* table : {"t_latin1", "t_gbk"}) {
         const bool gbkTable = std::string(table) == "t_gbk";
         int id = 0;
@@ -51,17 +51,16 @@ TEST_F(SessionDb, GbkBytesRoundTripThroughLatin1AndGbkTables) {
             EXPECT_EQ(stored, sample.validGbk || !gbkTable) << game->lastError();
             EXPECT_EQ(queryValue(game, std::string("select hex(name) from ") + table + " where " + where),
                       hex(expected));
-            ASSERT_TRUE(
-                DatabaseSession::execute(game, std::string("select name from ") + table + " where " + where));
+            ASSERT_TRUE(DatabaseSession::execute(game, std::string("select name from ") + table + " where " + where));
             auto result = session.storeResult(game);
             std::string back;
             ASSERT_TRUE(DatabaseSession::readField(result, "name", back));
             EXPECT_EQ(back, expected);
             if (!stored) continue;
             // And through insertRecord as well.
-            ASSERT_TRUE(DatabaseSession::insertRecord(
-                game, table,
-                "id=" + std::to_string(100 + id) + ",name='" + DatabaseSession::escape(game, sample.bytes) + "'"));
+            ASSERT_TRUE(DatabaseSession::insertRecord(game, table,
+                                                      "id=" + std::to_string(100 + id) + ",name='" +
+                                                          DatabaseSession::escape(game, sample.bytes) + "'"));
             EXPECT_EQ(queryValue(game, std::string("select hex(name) from ") + table +
                                            " where id=" + std::to_string(100 + id)),
                       hex(sample.bytes));
@@ -71,8 +70,7 @@ TEST_F(SessionDb, GbkBytesRoundTripThroughLatin1AndGbkTables) {
 
 TEST_F(SessionDb, HostileTextsChangeNoOtherRow) {
     for (int id = 1; id <= 3; ++id)
-        ASSERT_TRUE(DatabaseSession::insertRecord(game, "t_latin1",
-                                                  "id=" + std::to_string(id) + ",name='keep'"));
+        ASSERT_TRUE(DatabaseSession::insertRecord(game, "t_latin1", "id=" + std::to_string(id) + ",name='keep'"));
     const std::string hostile[] = {"it's", "back\\slash", "1 or 1=1", "x' or '1'='1", "\xBF\x27 or 1=1 -- "};
     for (const auto& text : hostile) {
         ASSERT_TRUE(DatabaseSession::updateRecords(game, "t_latin1",
@@ -90,7 +88,8 @@ TEST_F(SessionDb, ReadFieldConversionsAndCursor) {
     ASSERT_TRUE(DatabaseSession::execute(
         game, "insert into t_values values ('12abc', NULL, '0', '2024-03-05', '2024-03-05 06:07:08', '12:30:00', 2.5),"
               "('x', 7, '', NULL, NULL, NULL, NULL)"));
-    ASSERT_TRUE(DatabaseSession::execute(game, "select n, i, b, d, dt, t, f, n as i from t_values order by i is null desc"));
+    ASSERT_TRUE(
+        DatabaseSession::execute(game, "select n, i, b, d, dt, t, f, n as i from t_values order by i is null desc"));
     auto r = session.storeResult(game);
     ASSERT_EQ(DatabaseSession::rowCount(r), 2u);
     EXPECT_EQ(session.currentResult(), r);

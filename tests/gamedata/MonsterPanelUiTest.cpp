@@ -35,13 +35,12 @@ const char* const kIdOrder[] = {"1", "3", "5", "7", "9", "12"};
 
 // The labels of the form, in table order (field i shows column i).
 const char* const kLabels[kMonsterColumnCount] = {
-    "ID：",      "怪物名称:", "类    型:", "外   观:",  "血    量:", "最大攻击:", "最小攻击:", "dodge:",
-    "攻击范围:", "视角范围:", "攻击速度:", "等   级:",  "攻击对象:", "脚本 I D:", "命 中 率:", "大   小:",
-    "物    防:", "魔   防:"};
+    "ID：",      "怪物名称:", "类    型:", "外   观:",  "血    量:", "最大攻击:", "最小攻击:", "dodge:",    "攻击范围:",
+    "视角范围:", "攻击速度:", "等   级:",  "攻击对象:", "脚本 I D:", "命 中 率:", "大   小:",  "物    防:", "魔   防:"};
 const char* const kColumnNames[kMonsterColumnCount] = {
-    "id",         "name",       "type",         "lookface", "life",        "attack_min",
-    "attack_max", "dodge",      "attack_range", "view_range", "attack_speed", "level",
-    "attack_user", "action",    "atk_hitrate",  "size_add", "defence",     "magic_def"};
+    "id",          "name",   "type",         "lookface",   "life",         "attack_min",
+    "attack_max",  "dodge",  "attack_range", "view_range", "attack_speed", "level",
+    "attack_user", "action", "atk_hitrate",  "size_add",   "defence",      "magic_def"};
 
 ConnectionPtr game(DatabaseSession& session) { return connectGame(session); }
 
@@ -176,16 +175,17 @@ void MonsterPanelUiTest::readFillsTheListInIdOrder() {
     QStringList headings;
     for (int c = 0; c < ui.list()->columnCount(); ++c)
         headings << ui.list()->model()->headerData(c, Qt::Horizontal).toString();
-    QCOMPARE(headings, QString::fromUtf8("ID 怪物名称 类型 外观 血量 最大攻击 最小攻击 dodge 攻击范围 视觉范围 攻击速度 "
-                                         "等级 攻击对象 脚本ID 命中率 大小 物防 魔防")
-                           .split(' '));
+    QCOMPARE(headings,
+             QString::fromUtf8("ID 怪物名称 类型 外观 血量 最大攻击 最小攻击 dodge 攻击范围 视觉范围 攻击速度 "
+                               "等级 攻击对象 脚本ID 命中率 大小 物防 魔防")
+                 .split(' '));
 
     ui.list()->append({"stale"});
     ui.read();
     QCOMPARE(ui.list()->rowCount(), 6);
     for (int r = 0; r < 6; ++r) QCOMPARE(ui.list()->cell(r, 0), std::string(kIdOrder[r]));
-    QCOMPARE(ui.list()->rowCells(5), (Cells{"12", gbk("小鸡王"), "3", "212", "120000", "1200", "1500", "12", "5",
-                                            "15", "800", "112", "2", "777", "99", "2", "212", "112"}));
+    QCOMPARE(ui.list()->rowCells(5), (Cells{"12", gbk("小鸡王"), "3", "212", "120000", "1200", "1500", "12", "5", "15",
+                                            "800", "112", "2", "777", "99", "2", "212", "112"}));
     // A second Read replaces the rows instead of adding to them.
     ui.read();
     QCOMPARE(ui.list()->rowCount(), 6);
@@ -265,11 +265,12 @@ void MonsterPanelUiTest::pickFillsEveryField() {
     ui.read();
     const int row = ui.rowOfId("12");
     QVERIFY(row >= 0);
-    QTest::mouseClick(ui.list()->viewport(), Qt::LeftButton, {}, ui.list()->visualRect(ui.list()->model()->index(row, 1)).center());
+    QTest::mouseClick(ui.list()->viewport(), Qt::LeftButton, {},
+                      ui.list()->visualRect(ui.list()->model()->index(row, 1)).center());
     QCOMPARE(ui.list()->selectedRow(), row);
-    const char* const expected[kMonsterColumnCount] = {"12", "小鸡王", "3",  "212", "120000", "1200",
-                                                       "1500", "12",   "5",  "15",  "800",    "112",
-                                                       "2",  "777",  "99", "2",   "212",    "112"};
+    const char* const expected[kMonsterColumnCount] = {"12",   "小鸡王", "3",  "212", "120000", "1200",
+                                                       "1500", "12",     "5",  "15",  "800",    "112",
+                                                       "2",    "777",    "99", "2",   "212",    "112"};
     for (int f = 0; f < kMonsterColumnCount; ++f)
         QVERIFY2(ui.text(kLabels[f]) == QString::fromUtf8(expected[f]), kLabels[f]);
     VERIFY_PROMPTER(ui.h);
@@ -306,8 +307,12 @@ void MonsterPanelUiTest::modifyReportsWhatItCouldNotStore_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("icon");
-    QTest::newRow("text in a number") << "等   级:" << "abc" << "修改失败" << int(MessageIcon::None);
-    QTest::newRow("quote in a number") << "等   级:" << "1'" << "修改失败" << int(MessageIcon::None);
+    QTest::newRow("text in a number") << "等   级:"
+                                      << "abc"
+                                      << "修改失败" << int(MessageIcon::None);
+    QTest::newRow("quote in a number") << "等   级:"
+                                       << "1'"
+                                       << "修改失败" << int(MessageIcon::None);
     QTest::newRow("no GBK form") << "怪物名称:" << QString::fromUtf8("狼\xF0\x9F\x90\xBA")
                                  << "输入的内容含有无法保存的字符：怪物名称:" << int(MessageIcon::Error);
 }
@@ -336,14 +341,23 @@ void MonsterPanelUiTest::deleteRemovesTheDeletedRow_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QStringList>("idsAfter");
-    QTest::newRow("first row") << "1" << "1" << "删除成功" << "信息：" << QStringList{"3", "5", "7", "9", "12"};
+    QTest::newRow("first row") << "1"
+                               << "1"
+                               << "删除成功"
+                               << "信息：" << QStringList{"3", "5", "7", "9", "12"};
     // The fields, not the selection, say what is deleted: the list loses that row and keeps the other.
-    QTest::newRow("another id typed") << "1" << "7" << "删除成功" << "信息："
-                                      << QStringList{"1", "3", "5", "9", "12"};
-    QTest::newRow("no integer") << "1" << "1 or 1=1" << "删除失败,ID必须是整数！" << "工具提示"
-                                << QStringList{"1", "3", "5", "7", "9", "12"};
-    QTest::newRow("empty id") << "1" << "" << "删除失败,ID必须是整数！" << "工具提示"
-                              << QStringList{"1", "3", "5", "7", "9", "12"};
+    QTest::newRow("another id typed") << "1"
+                                      << "7"
+                                      << "删除成功"
+                                      << "信息：" << QStringList{"1", "3", "5", "9", "12"};
+    QTest::newRow("no integer") << "1"
+                                << "1 or 1=1"
+                                << "删除失败,ID必须是整数！"
+                                << "工具提示" << QStringList{"1", "3", "5", "7", "9", "12"};
+    QTest::newRow("empty id") << "1"
+                              << ""
+                              << "删除失败,ID必须是整数！"
+                              << "工具提示" << QStringList{"1", "3", "5", "7", "9", "12"};
 }
 
 void MonsterPanelUiTest::deleteRemovesTheDeletedRow() {

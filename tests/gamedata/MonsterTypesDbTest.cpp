@@ -43,18 +43,17 @@ protected:
         seed();
     }
     void TearDown() override {
-        for (const char* sql : {"create table if not exists cq_monstertype like orvane_kept_monstertype",
-                                "delete from cq_monstertype",
-                                "insert into cq_monstertype select * from orvane_kept_monstertype",
-                                "drop table orvane_kept_monstertype"})
+        for (const char* sql :
+             {"create table if not exists cq_monstertype like orvane_kept_monstertype", "delete from cq_monstertype",
+              "insert into cq_monstertype select * from orvane_kept_monstertype", "drop table orvane_kept_monstertype"})
             EXPECT_TRUE(DatabaseSession::execute(game, sql)) << game->lastError();
     }
 
     void seed() {
         ASSERT_TRUE(DatabaseSession::execute(game, "delete from cq_monstertype"));
         for (const auto& values : seedRows())
-            ASSERT_TRUE(DatabaseSession::execute(
-                game, std::string("insert into cq_monstertype (") + kColumnList + ") values (" + values + ")"))
+            ASSERT_TRUE(DatabaseSession::execute(game, std::string("insert into cq_monstertype (") + kColumnList +
+                                                           ") values (" + values + ")"))
                 << game->lastError();
     }
 
@@ -119,10 +118,10 @@ TEST_F(MonsterDb, LoadsEveryRowInIdOrderWithItsProgress) {
 
     // Cells in list order; the name's GBK bytes as stored, NULL as the field conversion gives it, and an
     // unsigned value above 2147483647 as stored, so that writing the row back keeps it.
-    EXPECT_EQ(got.rows[3], (Cells{"5", "\xD5\x5C\xB1\x5C", "1", "205", "500", "50", "55", "5", "1", "9", "1000",
-                                  "15", "1", "0", "50", "1", "25", "15"}));
-    EXPECT_EQ(got.rows[5], (Cells{"9", gbk("幽灵"), "4", "209", "", "3000000000", "95", "0", "2", "10", "950",
-                                  "0", "1", "0", "0", "0", "29", "19"}));
+    EXPECT_EQ(got.rows[3], (Cells{"5", "\xD5\x5C\xB1\x5C", "1", "205", "500", "50", "55", "5", "1", "9", "1000", "15",
+                                  "1", "0", "50", "1", "25", "15"}));
+    EXPECT_EQ(got.rows[5], (Cells{"9", gbk("幽灵"), "4", "209", "", "3000000000", "95", "0", "2", "10", "950", "0", "1",
+                                  "0", "0", "0", "29", "19"}));
 }
 
 TEST_F(MonsterDb, EmptyTableLoadsNoRowAndSucceeds) {
@@ -155,9 +154,9 @@ TEST_F(MonsterDb, FailingLoadIsReported) {
 TEST_F(MonsterDb, ModifyWritesEveryColumnFromItsField) {
     FieldTexts fields = fillMonsterFields(rowOf("5"));
     const char* const columns[kMonsterColumnCount] = {
-        "id",         "name",         "type",  "lookface",    "life",        "attack_min",
-        "attack_max", "dodge",        "attack_range", "view_range", "attack_speed", "level",
-        "attack_user", "action",      "atk_hitrate", "size_add",  "defence",     "magic_def"};
+        "id",          "name",   "type",         "lookface",   "life",         "attack_min",
+        "attack_max",  "dodge",  "attack_range", "view_range", "attack_speed", "level",
+        "attack_user", "action", "atk_hitrate",  "size_add",   "defence",      "magic_def"};
     for (int f = 1; f < kMonsterColumnCount; ++f) fields[static_cast<std::size_t>(f)] = std::to_string(100 + f);
     fields[kMonsterName] = gbk("改过的名字");
 
@@ -243,12 +242,9 @@ TEST_F(MonsterDb, DeleteRemovesOnlyTheRowOfAPlainId) {
         EditStatus status;
         const char* countAfter;
     } cases[] = {
-        {"5", EditStatus::Done, "6"},
-        {"999999", EditStatus::Failed, "7"},
-        {"1 or 1=1", EditStatus::Refused, "7"},
-        {"5 or 1=1", EditStatus::Refused, "7"},
-        {"", EditStatus::Refused, "7"},
-        {"5;delete from cq_monstertype", EditStatus::Refused, "7"},
+        {"5", EditStatus::Done, "6"},           {"999999", EditStatus::Failed, "7"},
+        {"1 or 1=1", EditStatus::Refused, "7"}, {"5 or 1=1", EditStatus::Refused, "7"},
+        {"", EditStatus::Refused, "7"},         {"5;delete from cq_monstertype", EditStatus::Refused, "7"},
     };
     const EditorMessages& m = monsterTypeTable().messages;
     for (const auto& c : cases) {

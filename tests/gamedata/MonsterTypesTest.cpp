@@ -1,6 +1,6 @@
+#include "gamedata/MonsterTypes.h"
 #include "EditorTableChecks.h"
 #include "core/Gbk.h"
-#include "gamedata/MonsterTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +58,7 @@ TEST(MonsterStatements, UpdateTexts) {
         {"backslash at the end of the name", kMonsterName, "ab\\",
          "UPDATE `cq_monstertype` SET `magic_def`='6',`name`='ab\\\\'," + plainTail + " WHERE(`id`='1001')"},
         {"GBK character with trail byte 5C", kMonsterName, "\xD5\x5C",
-         "UPDATE `cq_monstertype` SET `magic_def`='6',`name`='\xD5\x5C\x5C'," + plainTail +
-             " WHERE(`id`='1001')"},
+         "UPDATE `cq_monstertype` SET `magic_def`='6',`name`='\xD5\x5C\x5C'," + plainTail + " WHERE(`id`='1001')"},
         {"quote in the id", kMonsterId, "1' or '1'='1",
          "UPDATE `cq_monstertype` SET `magic_def`='6',`name`='" + gbk("小鸡") + "'," + plainTail +
              " WHERE(`id`='1\\' or \\'1\\'=\\'1')"},

@@ -31,10 +31,10 @@ private:
         auto settings = window.connectionSettings();
         auto session = window.state().session;
         load.produce = [settings, session, select](RowSink& sink, const std::atomic<bool>& cancel) {
-            return loadRows(*session, settings, SettingKey::MsgSQLDA, SettingKey::MsgSQLDB, select,
-                            {{"id", CellKind::Integer}, {"name", CellKind::Text}},
-                            [&](uint64_t i, uint64_t n, Cells&& cells) { return sink.push(i, n, std::move(cells)); },
-                            &cancel);
+            return loadRows(
+                *session, settings, SettingKey::MsgSQLDA, SettingKey::MsgSQLDB, select,
+                {{"id", CellKind::Integer}, {"name", CellKind::Text}},
+                [&](uint64_t i, uint64_t n, Cells&& cells) { return sink.push(i, n, std::move(cells)); }, &cancel);
         };
         load.onPercent = [this](int percent) { m_percents.push_back(percent); };
         return load;
@@ -63,7 +63,8 @@ void LoaderUiTest::loadsRowsInOrderAndCloses() {
     h.window->setPanel(14, list);
     list->append({"stale", "row"});
     m_percents.clear();
-    auto result = runProgressLoad(h.window.get(), h.state.workers, list, dbLoad(*h.window, "select * from t_many order by id"));
+    auto result =
+        runProgressLoad(h.window.get(), h.state.workers, list, dbLoad(*h.window, "select * from t_many order by id"));
     QVERIFY(result.statementOk);
     QCOMPARE(result.rowCount, uint64_t(30000));
     QCOMPARE(list->rowCount(), 30000);
@@ -97,7 +98,8 @@ void LoaderUiTest::failingSelectClosesTheWindow() {
     QVERIFY(h.start());
     auto* list = new ListView("TestList", {"ID", "name"});
     h.window->setPanel(14, list);
-    auto result = runProgressLoad(h.window.get(), h.state.workers, list, dbLoad(*h.window, "select * from no_such_table"));
+    auto result =
+        runProgressLoad(h.window.get(), h.state.workers, list, dbLoad(*h.window, "select * from no_such_table"));
     QVERIFY(!result.statementOk);
     QCOMPARE(list->rowCount(), 0);
     QVERIFY(h.window->findChildren<ProgressWindow*>().isEmpty());

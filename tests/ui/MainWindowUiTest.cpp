@@ -63,10 +63,11 @@ void MainWindowUiTest::connectFailuresSayWhy_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("status");
     QTest::addColumn<bool>("writesAllSeven");
-    QTest::newRow("account host") << "AccSQLHost" << "localhost" << QString::fromUtf8("ACC ip地址错误，请检查")
+    QTest::newRow("account host") << "AccSQLHost"
+                                  << "localhost" << QString::fromUtf8("ACC ip地址错误，请检查")
                                   << QString::fromUtf8("数据库连接失败.......") << false;
-    QTest::newRow("game database") << "MsgSQLDB" << "no_such_db"
-                                   << QString::fromUtf8("连接失败,请检查角色数据库设置！")
+    QTest::newRow("game database") << "MsgSQLDB"
+                                   << "no_such_db" << QString::fromUtf8("连接失败,请检查角色数据库设置！")
                                    << QString::fromUtf8("数据库连接失败.......") << true;
 }
 
@@ -89,7 +90,8 @@ void MainWindowUiTest::connectFailuresSayWhy() {
     const auto ini = h.dir / "GetDataBase.ini";
     const std::string stored = readProfileString(ini, "DataBase", field.toStdString());
     // A failed game-database connect writes all seven keys; the account-host error writes nothing.
-    QCOMPARE(QString::fromStdString(stored), writesAllSeven ? value : QString(field == "AccSQLHost" ? "127.0.0.1" : "my"));
+    QCOMPARE(QString::fromStdString(stored),
+             writesAllSeven ? value : QString(field == "AccSQLHost" ? "127.0.0.1" : "my"));
     VERIFY_PROMPTER(h);
 }
 
@@ -98,7 +100,8 @@ void MainWindowUiTest::connectAndDisconnect() {
     QVERIFY(h.start());
     QVERIFY(h.connect());
     QCOMPARE(h.window->statusText(), QString::fromUtf8("数据库连接成功....."));
-    for (const char* name : {"AccSQLHost", "MsgSQLDA", "AccSQLUser", "AccSQLPass", "AccSQLPort", "MsgSQLDC", "MsgSQLDB"})
+    for (const char* name :
+         {"AccSQLHost", "MsgSQLDA", "AccSQLUser", "AccSQLPass", "AccSQLPort", "MsgSQLDC", "MsgSQLDB"})
         QVERIFY2(!h.find<QLineEdit>(name)->isEnabled(), name);
     QVERIFY(h.state.session->currentConnection());
 
@@ -160,8 +163,7 @@ void MainWindowUiTest::searchListSelectsTheFirstExactMatch() {
         std::string text;
         int column;
         int row;
-    } cases[] = {{gbk("骷髅"), 1, 0}, {gbk("骷髅战士"), 1, 1}, {"1001", 1, -1}, {"1003", 0, 2},
-                 {gbk("骷"), 1, -1}};
+    } cases[] = {{gbk("骷髅"), 1, 0}, {gbk("骷髅战士"), 1, 1}, {"1001", 1, -1}, {"1003", 0, 2}, {gbk("骷"), 1, -1}};
     for (const auto& c : cases) {
         list->setSelectedRow(1);
         h.window->searchList(list, c.text, c.column);
@@ -176,8 +178,8 @@ void MainWindowUiTest::spinnerSteps() {
         const char* before;
         bool up;
         const char* after;
-    } cases[] = {{"7", true, "8"}, {"2.5", true, "3.5"}, {"", true, "1"}, {"", false, "-1"},
-                 {"abc", false, "-1"}, {"-1", true, "0"}, {"10", false, "9"}};
+    } cases[] = {{"7", true, "8"},     {"2.5", true, "3.5"}, {"", true, "1"},   {"", false, "-1"},
+                 {"abc", false, "-1"}, {"-1", true, "0"},    {"10", false, "9"}};
     for (const auto& c : cases) {
         field.setText(c.before);
         stepNumberField(&field, c.up);

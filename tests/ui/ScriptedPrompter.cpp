@@ -30,7 +30,8 @@ void ScriptedPrompter::expectFolder(std::optional<std::filesystem::path> answer)
 bool ScriptedPrompter::verify(QString* report) const {
     QStringList problems = m_failures;
     for (const auto& step : m_script)
-        problems << QString("expected %1 \"%2\" was never shown").arg(kindName(static_cast<int>(step.kind)), show(step.text));
+        problems << QString("expected %1 \"%2\" was never shown")
+                        .arg(kindName(static_cast<int>(step.kind)), show(step.text));
     if (report) *report = problems.join("; ");
     return problems.isEmpty();
 }
@@ -51,8 +52,8 @@ std::optional<ScriptedPrompter::Step> ScriptedPrompter::next(Kind kind, const st
     m_script.pop_front();
     if (step.kind != kind) {
         m_failures << QString("expected %1 \"%2\", got %3 \"%4\"")
-                          .arg(kindName(static_cast<int>(step.kind)), show(step.text),
-                               kindName(static_cast<int>(kind)), show(what));
+                          .arg(kindName(static_cast<int>(step.kind)), show(step.text), kindName(static_cast<int>(kind)),
+                               show(what));
         return std::nullopt;
     }
     return step;

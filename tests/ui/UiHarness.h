@@ -32,8 +32,7 @@ public:
         return window->connectButton()->text() == QString::fromUtf8("断开数据库");
     }
 
-    template <typename T>
-    T* find(const char* objectName) const {
+    template <typename T> T* find(const char* objectName) const {
         return window->findChild<T*>(QString::fromUtf8(objectName));
     }
 
