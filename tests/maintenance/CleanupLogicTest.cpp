@@ -1,5 +1,6 @@
 #include "core/Gbk.h"
 #include "maintenance/CleanupOptions.h"
+#include "maintenance/CleanupRun.h"
 
 #include <gtest/gtest.h>
 
@@ -115,4 +116,61 @@ TEST(CleanupOptions, BoxesCarryTheirOptionsAndFillTheDocumentedColumns) {
     };
     EXPECT_EQ(optionAt(CleanupGroup::Regular, 3, 3), 19);
     EXPECT_EQ(optionAt(CleanupGroup::Regular, 3, 4), 20);
+}
+
+// With nothing ticked there is nothing to connect for: the settings here reach no server at all, and
+// the run still ends with exactly the two closing lines. Numbers that are no option count as nothing.
+TEST(CleanupRun, NothingTickedLogsOnlyTheClosingLines) {
+    ConnectionSettings nowhere = ConnectionSettings::defaults();
+    nowhere[SettingKey::AccSQLHost] = "127.0.0.1";
+    nowhere[SettingKey::AccSQLPort] = "1";
+    DatabaseSession session;
+    for (const std::set<int>& ticked : {std::set<int>{}, std::set<int>{0, 32, -1}}) {
+        for (bool backup : {true, false}) {
+            std::string log;
+            int calls = 0;
+            CleanupResult result =
+                runCleanup(session, nowhere, {ticked, backup}, nullptr, [&](const std::string& line) {
+                    log += line;
+                    ++calls;
+                });
+            EXPECT_EQ(log, gbk("清理完成....\r\n身份牌目录复位完成\r\n"));
+            EXPECT_EQ(calls, 2);
+            EXPECT_EQ(result.end, CleanupEnd::Done);
+            EXPECT_EQ(result.failedStatements, 0);
+            EXPECT_TRUE(result.message.empty());
+            EXPECT_TRUE(result.backupDatabases.empty());
+        }
+    }
+}
+
+// The question names each ticked option with the tables it empties, under the database it works on,
+// and says whether a backup comes first. The two "导师经验清理" options are told apart by their tables.
+TEST(CleanupRun, QuestionNamesOptionsTablesDatabasesAndBackup) {
+    ConnectionSettings settings = ConnectionSettings::defaults();
+    settings[SettingKey::MsgSQLDC] = "acc1";
+    settings[SettingKey::MsgSQLDB] = "zone1";
+    const std::string body = "确定要清理以下数据吗？删除后不能撤销。\n"
+                             "\n"
+                             "账号数据库 acc1：\n"
+                             "    账号清理（account）\n"
+                             "\n"
+                             "游戏数据库 zone1：\n"
+                             "    城堡数据清理（cq_castleitem、cq_castlemap，身份牌复位）\n"
+                             "    导师经验清理（cq_tutorexp）\n"
+                             "    导师经验清理（cq_tutor_contributions）\n"
+                             "    贸易清理（cq_trade）\n"
+                             "\n";
+    EXPECT_EQ(cleanupQuestion({{30, 20, 1, 16, 19}, true}, settings),
+              gbk(body + "清理前先把这些表备份到新数据库 acc1_bak_日期_时间、zone1_bak_日期_时间。"));
+    EXPECT_EQ(cleanupQuestion({{30, 20, 1, 16, 19}, false}, settings),
+              gbk(body + "没有勾选清理前备份，删除的数据将无法恢复！"));
+
+    // Only the game database: the account database is not mentioned at all.
+    EXPECT_EQ(cleanupQuestion({{2}, true}, settings), gbk("确定要清理以下数据吗？删除后不能撤销。\n"
+                                                          "\n"
+                                                          "游戏数据库 zone1：\n"
+                                                          "    物品清理（cq_item）\n"
+                                                          "\n"
+                                                          "清理前先把这些表备份到新数据库 zone1_bak_日期_时间。"));
 }
