@@ -86,6 +86,7 @@ private slots:
     void answersFromTheEchoPage();
     void noUsableUrlSaysSo_data();
     void noUsableUrlSaysSo();
+    void closedWhileWaitingSaysNothing();
 };
 
 void PublicAddressUiTest::answersFromTheEchoPage_data() {
@@ -158,6 +159,24 @@ void PublicAddressUiTest::noUsableUrlSaysSo() {
     QCOMPARE(result.answers, 1);
     QCOMPARE(result.address, QByteArray());
     QCOMPARE(result.message, message);
+}
+
+// The window goes while the page has not answered: the request goes with it, and nothing is reported
+// to a page that is no longer there.
+void PublicAddressUiTest::closedWhileWaitingSaysNothing() {
+    EchoPage page({}, {}, true);
+    test::TempDir dir;
+    writeSettings(dir / "GetDataBase.ini", "http://127.0.0.1:" + std::to_string(page.port()) + "/ip");
+    int answers = 0;
+    auto* lookup = new PublicAddressLookup;
+    lookup->setTimeout(200ms);
+    QObject::connect(lookup, &PublicAddressLookup::found, [&] { ++answers; });
+    QObject::connect(lookup, &PublicAddressLookup::failed, [&] { ++answers; });
+    QVERIFY(lookup->start(dir / "GetDataBase.ini"));
+    QTRY_VERIFY(page.request().contains("\r\n\r\n"));
+    delete lookup;
+    QTest::qWait(400); // past the time limit
+    QCOMPARE(answers, 0);
 }
 
 QTEST_MAIN(PublicAddressUiTest)
