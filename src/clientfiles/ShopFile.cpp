@@ -229,6 +229,21 @@ std::size_t ShopFile::removeInvalidGoods(const ShopRecord& shop, const InvalidGo
     return removed;
 }
 
+bool ShopFile::appendShop(int32_t id, std::string_view name) {
+    if (name.size() > kShopName.size) return false;
+    if (!m_loaded) loadShopBytes(le32(0));
+    const auto list = listShops();
+    const int32_t count = readI32(m_image, 0);
+    if (list.incomplete || count < 0 || count == std::numeric_limits<int32_t>::max()) return false;
+    std::string header(kShopHeaderSize, '\0');
+    writeLe(header, kShopId.offset, kShopId.size, static_cast<uint32_t>(id));
+    writeTextField(header, kShopName, name);
+    const std::size_t end = list.shops.empty() ? 4 : list.shops.back().address(list.shops.back().entryCount);
+    m_image.insert(end, header);
+    writeLe(m_image, 0, 4, static_cast<uint32_t>(count + 1));
+    return true;
+}
+
 bool ShopFile::saveShopFile(const std::filesystem::path& path) const {
     return m_loaded && writeFileAtomically(path, m_image);
 }

@@ -138,6 +138,11 @@ public:
     bool swapWithNeighbour(const ShopRecord& shop, std::size_t address, Neighbour direction);
     // Overwrites the VIP entry that starts at the address; nothing moves.
     bool writeVipEntryAt(std::size_t address, std::string_view entry);
+    // Adds a shop without goods after the last shop (in front of any bytes that follow it) and raises
+    // the shop count; a file with nothing loaded becomes one. The shop editor never adds shops: this
+    // makes files (the demo's). False, and nothing changed, for a name longer than its field, a file
+    // whose shops do not all fit in it, or a shop count that cannot grow.
+    bool appendShop(int32_t id, std::string_view name);
     // Removes, for each listed id in turn, the shop's first entry with that id (an id listed twice
     // removes two entries). Answers how many were removed. The shop count never changes.
     std::size_t removeInvalidGoods(const ShopRecord& shop, const InvalidGoods& invalid);

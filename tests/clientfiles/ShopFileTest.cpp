@@ -41,6 +41,12 @@ void PrintTo(const Seen& s, std::ostream* os) {
         << s.entryCount << "x" << s.entrySize << "}";
 }
 
+// A shop as appendShop writes it: no goods, and zeros where nobody reads.
+std::string newShop(int32_t id, std::string_view name) {
+    auto header = shopHeader(id, name, 0);
+    return put(header, 20, std::string(4, '\0'));
+}
+
 const std::string kEggEntry = vipEntry(100, "egg", "hot", "null", "desc");
 
 } // namespace
@@ -262,6 +268,14 @@ TEST(ShopFile, EditsGiveTheBytesOfTheEditedFile) {
         {"a shop whose goods the file cuts short: edits work on the entries present", cutShort,
          [&](ShopFile& f) { return f.removeFirstGoods(shop(f, 50), 2) && f.insertGoodsFirst(shop(f, 50), le32(3)); },
          true, shopFile(1, {shopHeader(50, "E", 5) + le32(3) + le32(1)})},
+        {"append a shop: after the last one, before the bytes that follow", shopFile(1, {ordinaryShop(1, "a", {5})}, "tail"),
+         [&](ShopFile& f) { return f.appendShop(-2, "0123456789ABCDEF"); }, true,
+         shopFile(2, {ordinaryShop(1, "a", {5}), newShop(-2, "0123456789ABCDEF")}, "tail")},
+        {"append to a file whose shops are not all there, or with a name longer than 16 bytes", cutShort,
+         [&](ShopFile& f) {
+             return f.appendShop(2, "b") || loaded(ordinaryPair).appendShop(2, "0123456789ABCDEFG");
+         },
+         false, ""},
         {"a shop whose count cannot grow", shopFile(1, {shopHeader(60, "F", 0x7FFFFFFF)}),
          [&](ShopFile& f) { return f.insertGoodsFirst(shop(f, 60), le32(1)); }, false, ""},
     };
@@ -364,6 +378,14 @@ TEST(ShopFile, LoadsAndSavesWholeFiles) {
     ASSERT_TRUE(file.removeFirstGoods(*file.findShop(10001), 1));
     EXPECT_FALSE(file.saveShopFile(dir / "shop.dat"));
     EXPECT_EQ(readWholeFile(dir / "copy.dat"), bytes);
+
+    // A new file made shop by shop.
+    ShopFile made;
+    ASSERT_TRUE(made.appendShop(1207, gbk("神秘商人")) && made.appendShop(10001, gbk("武器商人")));
+    ASSERT_TRUE(made.insertGoodsFirst(*made.findShop(10001), le32(410010)));
+    auto merchant = newShop(10001, gbk("武器商人"));
+    put(merchant, 24, le32(1)) += le32(410010);
+    EXPECT_EQ(hex(made.image()), hex(shopFile(2, {newShop(1207, gbk("神秘商人")), merchant})));
 
     // An empty file is a loaded file and saves as one.
     std::filesystem::create_directory(dir / "empty");
