@@ -1,24 +1,18 @@
 // Any bytes as an itemtype.dat, read with both record sizes: nothing may read or write past a buffer,
 // every record must decode, every decoded record must pass back through the dialog's rules unchanged,
 // the file must save back byte for byte, and edits must leave a table that reads back as expected.
+#include "FuzzCheck.h"
 #include "clientfiles/ItemTable.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 using namespace orvane;
+using orvane::fuzz::check;
 
 namespace {
-
-void check(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "itemtable fuzz: %s\n", what);
-    std::abort();
-}
 
 void exercise(std::string_view bytes, std::size_t recordSize) {
     ItemTable table;

@@ -1,5 +1,6 @@
 #include "clientfiles/ItemTable.h"
 
+#include "clientfiles/FixedLayout.h"
 #include "core/FileIO.h"
 #include "core/Gbk.h"
 #include "core/NativePath.h"
@@ -15,58 +16,56 @@
 namespace orvane {
 namespace {
 
-enum class Kind : std::uint8_t { U16, I32, Text };
+using Kind = FieldKind;
 
-struct FieldLayout {
+// A field's place in a 244-byte record, with the names the screens and the synchronisation use for it.
+struct FieldLayout : FixedField {
     ItemField field;
     std::string_view column;  // the paired cq_itemtype column
     std::string_view heading; // the item list's heading, UTF-8 (turned into GBK on use)
-    std::size_t offset;
-    std::size_t size; // in a 244-byte record
-    Kind kind;
 };
 
 // Every field of a record, in decode order. This is the only place that knows where a field lives.
 // Bytes 26-27, 62-67, 78-79, 82-83 and 110-115 belong to no field: nothing here touches them, so they
 // survive every rewrite of a record read from a file.
 constexpr std::array<FieldLayout, kItemFieldCount> kLayout{{
-    {ItemField::Id, "id", "ID", 0, 4, Kind::I32},
-    {ItemField::Name, "name", "名称", 4, 16, Kind::Text},
-    {ItemField::ReqProfession, "req_profession", "职业", 20, 2, Kind::U16},
-    {ItemField::ReqLevel, "req_level", "等级", 22, 2, Kind::U16},
-    {ItemField::Price, "price", "金币", 36, 4, Kind::I32},
-    {ItemField::Emoney, "emoney", "魔石", 84, 4, Kind::I32},
-    {ItemField::IdAction, "id_action", "脚本ID", 40, 4, Kind::I32},
-    {ItemField::AttackMin, "attack_min", "攻击L", 46, 2, Kind::U16},
-    {ItemField::AttackMax, "attack_max", "攻击H", 44, 2, Kind::U16},
-    {ItemField::Amount, "amount", "持久L", 58, 2, Kind::U16},
-    {ItemField::AmountLimit, "amount_limit", "持久H", 60, 2, Kind::U16},
-    {ItemField::MagicAtkMin, "magic_atk_min", "魔攻L", 50, 2, Kind::U16},
-    {ItemField::MagicAtkMax, "magic_atk_max", "魔攻H", 68, 2, Kind::U16},
-    {ItemField::Defense, "defense", "防御", 48, 2, Kind::U16},
-    {ItemField::Dodge, "dodge", "躲避", 52, 2, Kind::U16},
-    {ItemField::MagicDef, "magic_def", "魔防", 70, 2, Kind::U16},
-    {ItemField::Hitrate, "hitrate", "命中", 76, 2, Kind::U16},
-    {ItemField::Monopoly, "monopoly", "类", 32, 4, Kind::I32},
-    {ItemField::AtkSpeed, "atk_speed", "攻击速度", 74, 2, Kind::U16},
-    {ItemField::AtkRange, "atk_range", "攻击范围", 72, 2, Kind::U16},
-    {ItemField::Life, "life", "加生命", 54, 4, Kind::I32},
-    {ItemField::Target, "target", "目标", 80, 2, Kind::U16},
-    {ItemField::AbleMask, "able_mask", "力量", 24, 2, Kind::U16},
-    {ItemField::SoulValue, "soul_value", "精神", 30, 2, Kind::U16},
-    {ItemField::Weight, "weight", "体质", 28, 2, Kind::U16},
-    {ItemField::Official1, "official1", "守护骑士", 98, 2, Kind::U16},
-    {ItemField::Official2, "official2", "载决骑士", 100, 2, Kind::U16},
-    {ItemField::Official3, "official3", "永恒骑士", 102, 2, Kind::U16},
-    {ItemField::Official4, "official4", "圣光骑士", 104, 2, Kind::U16},
-    {ItemField::Official5, "official5", "神耀骑士", 106, 2, Kind::U16},
-    {ItemField::Official6, "official6", "末日骑士", 108, 2, Kind::U16},
-    {ItemField::Official7, "official7", "斗魂骑士", 92, 2, Kind::U16},
-    {ItemField::Official8, "official8", "圣战骑士", 94, 2, Kind::U16},
-    {ItemField::Official9, "official9", "光辉骑士", 96, 2, Kind::U16},
-    {ItemField::Official10, "official10", "智慧骑士", 88, 2, Kind::U16},
-    {ItemField::Official11, "official11", "雷霆骑士", 90, 2, Kind::U16},
-    {ItemField::Description, "description", "物品描述", 116, 128, Kind::Text},
+    {{0, 4, Kind::I32}, ItemField::Id, "id", "ID"},
+    {{4, 16, Kind::Text}, ItemField::Name, "name", "名称"},
+    {{20, 2, Kind::U16}, ItemField::ReqProfession, "req_profession", "职业"},
+    {{22, 2, Kind::U16}, ItemField::ReqLevel, "req_level", "等级"},
+    {{36, 4, Kind::I32}, ItemField::Price, "price", "金币"},
+    {{84, 4, Kind::I32}, ItemField::Emoney, "emoney", "魔石"},
+    {{40, 4, Kind::I32}, ItemField::IdAction, "id_action", "脚本ID"},
+    {{46, 2, Kind::U16}, ItemField::AttackMin, "attack_min", "攻击L"},
+    {{44, 2, Kind::U16}, ItemField::AttackMax, "attack_max", "攻击H"},
+    {{58, 2, Kind::U16}, ItemField::Amount, "amount", "持久L"},
+    {{60, 2, Kind::U16}, ItemField::AmountLimit, "amount_limit", "持久H"},
+    {{50, 2, Kind::U16}, ItemField::MagicAtkMin, "magic_atk_min", "魔攻L"},
+    {{68, 2, Kind::U16}, ItemField::MagicAtkMax, "magic_atk_max", "魔攻H"},
+    {{48, 2, Kind::U16}, ItemField::Defense, "defense", "防御"},
+    {{52, 2, Kind::U16}, ItemField::Dodge, "dodge", "躲避"},
+    {{70, 2, Kind::U16}, ItemField::MagicDef, "magic_def", "魔防"},
+    {{76, 2, Kind::U16}, ItemField::Hitrate, "hitrate", "命中"},
+    {{32, 4, Kind::I32}, ItemField::Monopoly, "monopoly", "类"},
+    {{74, 2, Kind::U16}, ItemField::AtkSpeed, "atk_speed", "攻击速度"},
+    {{72, 2, Kind::U16}, ItemField::AtkRange, "atk_range", "攻击范围"},
+    {{54, 4, Kind::I32}, ItemField::Life, "life", "加生命"},
+    {{80, 2, Kind::U16}, ItemField::Target, "target", "目标"},
+    {{24, 2, Kind::U16}, ItemField::AbleMask, "able_mask", "力量"},
+    {{30, 2, Kind::U16}, ItemField::SoulValue, "soul_value", "精神"},
+    {{28, 2, Kind::U16}, ItemField::Weight, "weight", "体质"},
+    {{98, 2, Kind::U16}, ItemField::Official1, "official1", "守护骑士"},
+    {{100, 2, Kind::U16}, ItemField::Official2, "official2", "载决骑士"},
+    {{102, 2, Kind::U16}, ItemField::Official3, "official3", "永恒骑士"},
+    {{104, 2, Kind::U16}, ItemField::Official4, "official4", "圣光骑士"},
+    {{106, 2, Kind::U16}, ItemField::Official5, "official5", "神耀骑士"},
+    {{108, 2, Kind::U16}, ItemField::Official6, "official6", "末日骑士"},
+    {{92, 2, Kind::U16}, ItemField::Official7, "official7", "斗魂骑士"},
+    {{94, 2, Kind::U16}, ItemField::Official8, "official8", "圣战骑士"},
+    {{96, 2, Kind::U16}, ItemField::Official9, "official9", "光辉骑士"},
+    {{88, 2, Kind::U16}, ItemField::Official10, "official10", "智慧骑士"},
+    {{90, 2, Kind::U16}, ItemField::Official11, "official11", "雷霆骑士"},
+    {{116, 128, Kind::Text}, ItemField::Description, "description", "物品描述"},
 }};
 
 constexpr bool layoutInFieldOrder() {
@@ -78,50 +77,12 @@ static_assert(layoutInFieldOrder(), "kLayout must list the fields in ItemField o
 
 const FieldLayout& layoutOf(ItemField field) { return kLayout[fieldNumber(field)]; }
 
-// The one little-endian helper pair. Reading treats bytes past the end of the buffer as zero (a record
-// cut short by the end of its file); writing never goes past the end of the buffer.
-uint32_t readLe(std::string_view bytes, std::size_t offset, std::size_t size) {
-    uint32_t value = 0;
-    for (std::size_t k = 0; k < size; ++k) {
-        std::size_t at = offset + k;
-        if (at >= bytes.size()) break;
-        value |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])) << (8 * k);
-    }
-    return value;
-}
-
-void writeLe(std::string& bytes, std::size_t offset, std::size_t size, uint32_t value) {
-    for (std::size_t k = 0; k < size && offset + k < bytes.size(); ++k)
-        bytes[offset + k] = static_cast<char>((value >> (8 * k)) & 0xFF);
-}
-
-std::string le32(int64_t value) {
-    std::string bytes(4, '\0');
-    writeLe(bytes, 0, 4, static_cast<uint32_t>(value));
-    return bytes;
-}
-
-// The field's bytes present in the record, up to the end of the record.
-std::string_view fieldBytes(std::string_view record, const FieldLayout& layout) {
-    if (layout.offset >= record.size()) return {};
-    return record.substr(layout.offset, std::min(layout.size, record.size() - layout.offset));
-}
-
 bool fits(const FieldLayout& layout, const std::variant<std::monostate, int64_t, std::string>& value,
           std::size_t recordSize) {
-    switch (layout.kind) {
-    case Kind::U16:
-        return std::holds_alternative<int64_t>(value) && std::get<int64_t>(value) >= 0 &&
-               std::get<int64_t>(value) <= std::numeric_limits<uint16_t>::max();
-    case Kind::I32:
-        return std::holds_alternative<int64_t>(value) &&
-               std::get<int64_t>(value) >= std::numeric_limits<int32_t>::min() &&
-               std::get<int64_t>(value) <= std::numeric_limits<int32_t>::max();
-    case Kind::Text:
+    if (layout.kind == Kind::Text)
         return std::holds_alternative<std::string>(value) &&
                std::get<std::string>(value).size() <= itemFieldSize(layout.field, recordSize);
-    }
-    return false;
+    return std::holds_alternative<int64_t>(value) && numberFits(layout.kind, std::get<int64_t>(value));
 }
 
 // Writes every set field into a record of full size. The values have been checked to fit.
@@ -129,9 +90,7 @@ void writeFields(std::string& record, const ItemValues& values) {
     for (const auto& layout : kLayout) {
         if (!values.has(layout.field)) continue;
         if (layout.kind == Kind::Text) {
-            std::size_t size = std::min(layout.size, record.size() - std::min(layout.offset, record.size()));
-            std::string_view text = values.text(layout.field);
-            for (std::size_t k = 0; k < size; ++k) record[layout.offset + k] = k < text.size() ? text[k] : '\0';
+            writeTextField(record, layout, values.text(layout.field));
         } else {
             writeLe(record, layout.offset, layout.size, static_cast<uint32_t>(values.number(layout.field)));
         }
@@ -152,11 +111,7 @@ const std::string& itemFieldHeading(ItemField field) { return gbk(layoutOf(field
 
 bool isTextField(ItemField field) { return layoutOf(field).kind == Kind::Text; }
 
-std::size_t itemFieldSize(ItemField field, std::size_t recordSize) {
-    const auto& layout = layoutOf(field);
-    if (layout.offset >= recordSize) return 0;
-    return std::min(layout.size, recordSize - layout.offset);
-}
+std::size_t itemFieldSize(ItemField field, std::size_t recordSize) { return textRoom(layoutOf(field), recordSize); }
 
 namespace {
 
@@ -171,8 +126,7 @@ std::array<std::string_view, kItemFieldCount> fieldTexts(std::string_view record
     for (const auto& layout : kLayout) {
         const std::size_t k = fieldNumber(layout.field);
         if (layout.kind == Kind::Text) {
-            auto bytes = fieldBytes(record, layout);
-            texts[k] = bytes.substr(0, bytes.find('\0'));
+            texts[k] = fieldText(record, layout);
             continue;
         }
         const uint32_t raw = readLe(record, layout.offset, layout.kind == Kind::U16 ? 2 : 4);
@@ -206,7 +160,7 @@ PackedRow decodeRecordRow(std::size_t number, std::string_view record) {
     return PackedRow(cells);
 }
 
-int32_t recordId(std::string_view record) { return static_cast<int32_t>(readLe(record, 0, 4)); }
+int32_t recordId(std::string_view record) { return readI32(record, 0); }
 
 ItemValues& ItemValues::set(ItemField field, int64_t number) {
     m_slots[fieldNumber(field)] = number;
@@ -349,7 +303,7 @@ bool ItemTable::loadItemBytes(std::string_view bytes, std::size_t recordSize, co
             region = rest.substr(static_cast<std::size_t>(indexSize));
         }
         m_index.reserve(ids);
-        for (std::size_t k = 0; k < ids; ++k) m_index.push_back(static_cast<int32_t>(readLe(rest, k * 4, 4)));
+        for (std::size_t k = 0; k < ids; ++k) m_index.push_back(readI32(rest, k * 4));
     }
     const uint64_t recordsSize = n > 0 ? static_cast<uint64_t>(n) * recordSize : 0;
     const std::size_t present = static_cast<std::size_t>(std::min<uint64_t>(region.size(), recordsSize));
@@ -382,7 +336,7 @@ std::string ItemTable::saveItemBytes() const {
     return bytes;
 }
 
-int32_t ItemTable::count() const { return m_header.size() == 4 ? static_cast<int32_t>(readLe(m_header, 0, 4)) : 0; }
+int32_t ItemTable::count() const { return m_header.size() == 4 ? readI32(m_header, 0) : 0; }
 
 void ItemTable::setCount(int64_t count) { m_header = le32(count); }
 
@@ -495,15 +449,11 @@ bool ItemTable::setPrices(const ItemKey& key, int32_t price, int32_t emoney) {
     return true;
 }
 
-void ItemTableStore::replace(std::shared_ptr<const ItemTable> table) {
-    std::lock_guard writer(m_writeMutex);
-    publish(std::move(table));
-}
-
 void ItemTableStore::replaceKeepingLoadedPercent(ItemTable table) {
-    std::lock_guard writer(m_writeMutex);
-    table.setLoadedPercent(snapshot()->loadedPercent());
-    publish(std::make_shared<const ItemTable>(std::move(table)));
+    replaceFrom([&](const ItemTable& current) {
+        table.setLoadedPercent(current.loadedPercent());
+        return std::make_shared<const ItemTable>(std::move(table));
+    });
 }
 
 std::string clientItemFileText(std::string_view clientDirectory) {

@@ -20,6 +20,7 @@
 //   table.appendRecord(*record, parseIntText(idText));
 //   table.saveItemFile(target);
 
+#include "clientfiles/SnapshotStore.h"
 #include "core/PackedRow.h"
 
 #include <array>
@@ -28,12 +29,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -254,47 +253,12 @@ private:
     std::vector<std::pair<int32_t, std::size_t>> m_byId;
 };
 
-// The program-wide item table, shared between the screens and the background load. Readers take a
-// snapshot and keep it as long as they need; writers either publish a whole new table or edit a copy
-// that replaces the current one in one step. Nobody ever sees a half-built or half-edited table.
-class ItemTableStore {
+// The program-wide item table, shared between the screens and the background load (see SnapshotStore).
+class ItemTableStore : public SnapshotStore<ItemTable> {
 public:
-    ItemTableStore() : m_table(std::make_shared<const ItemTable>()) {}
-
-    std::shared_ptr<const ItemTable> snapshot() const {
-        std::lock_guard lock(m_snapshotMutex);
-        return m_table;
-    }
-    void replace(std::shared_ptr<const ItemTable> table);
     // As replace, but the new table takes the current table's loadedPercent: the background load must
     // not move the item panel's progress label.
     void replaceKeepingLoadedPercent(ItemTable table);
-
-    // Runs `change` on a copy of the current table and publishes the copy; answers what `change`
-    // answers. Writers are serialised, so no edit is lost. Each call copies the table once, so a long
-    // run of changes (a synchronisation) belongs in one call. Do not call edit or replace from inside
-    // `change`; snapshot is fine.
-    template <class Change> std::invoke_result_t<Change, ItemTable&> edit(Change&& change) {
-        std::lock_guard writer(m_writeMutex);
-        auto copy = std::make_shared<ItemTable>(*snapshot());
-        if constexpr (std::is_void_v<std::invoke_result_t<Change, ItemTable&>>) {
-            std::forward<Change>(change)(*copy);
-            publish(std::move(copy));
-        } else {
-            auto result = std::forward<Change>(change)(*copy);
-            publish(std::move(copy));
-            return result;
-        }
-    }
-
-private:
-    void publish(std::shared_ptr<const ItemTable> table) {
-        std::lock_guard lock(m_snapshotMutex);
-        m_table = std::move(table);
-    }
-    std::mutex m_writeMutex;            // held by a writer for the whole of its change
-    mutable std::mutex m_snapshotMutex; // held only to copy or swap the pointer
-    std::shared_ptr<const ItemTable> m_table;
 };
 
 // The background load of the client's own item table.
