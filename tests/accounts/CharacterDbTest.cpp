@@ -256,33 +256,94 @@ TEST_F(CharacterDb, LargeEmoneySurvivesSearchAndModify) {
     EXPECT_EQ(userValue("emoney", "10000003"), "4000000000");
 }
 
-// VIP is a tinyint: 300 makes the account update fail while the character update goes through.
-TEST_F(CharacterDb, ModifyReportsAFailedAccountUpdate) {
-    CharacterRecord r = searchByAccount("xiao");
-    r.vip = "300";
-    r.money = "12";
-    auto outcome = modifyCharacter(session, settings, r);
-    EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.message, kNotModified);
-    EXPECT_EQ(queryValue(accounts, "select VIP from account where id=120"), "5");
+// A Modify that fails on the account sends nothing to the character: the failure message never
+// stands over a half-written change. VIP is a tinyint, so 300 makes the account update fail; an
+// account deleted since the search makes it match no row.
+TEST_F(CharacterDb, ModifyThatCannotWriteTheAccountLeavesTheCharacter) {
+    struct Case {
+        const char* what;
+        std::string vip;
+        std::string before; // run on the account database after the search
+    } cases[] = {
+        {"update fails", "300", ""},
+        {"account gone", "3", "delete from account where id=120"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::reloadDemoData();
+        CharacterRecord r = searchByAccount("xiao");
+        if (!c.before.empty()) {
+            ASSERT_TRUE(DatabaseSession::execute(accounts, c.before));
+        }
+        r.vip = c.vip;
+        r.money = "12";
+        auto outcome = modifyCharacter(session, settings, r);
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.message, kNotModified);
+        EXPECT_EQ(userValue("money", "10000003"), "9999999");
+        EXPECT_NE(queryValue(accounts, "select VIP from account where id=120"), c.vip);
+    }
 
-    r = searchByAccount("xiao");
+    // And a character update that fails is a failed Modify too.
+    CharacterRecord r = searchByAccount("feiyu");
     r.level = "level";
-    outcome = modifyCharacter(session, settings, r);
+    auto outcome = modifyCharacter(session, settings, r);
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.message, kNotModified);
 }
 
-// An account name edited after the search names no account: the server accepts the update and changes
-// nothing, which must not be reported as done.
-TEST_F(CharacterDb, ModifyOfAnAccountNameNobodyHasFails) {
-    CharacterRecord r = searchByAccount("xiao");
-    r.account = "nobody-has-this";
+// An account name typed over the one found, without a new search, names no account to write: not
+// another existing account (whose VIP and super code would be overwritten), not one that does not
+// exist. Nothing is sent, to either account or to the character.
+TEST_F(CharacterDb, ModifyAfterTheAccountFieldWasRetypedWritesNoAccount) {
+    const AccountMessage changed{gbk("账号与查询到的账号不一致，请重新查询"), gbk("工具提示"),
+                                 AccountMessage::Icon::Error};
+    auto accountRow = [this](const char* id) {
+        return queryValue(accounts, std::string("select concat(VIP, '/', superpass) from account where id=") + id);
+    };
+    auto characterRow = [this] {
+        return queryValue(game, "select concat(name, '/', money) from cq_user where id=10000003");
+    };
+    const std::string xiaolong = accountRow("120"), feiyu = accountRow("121"), character = characterRow();
+    for (const char* typed : {"feiyu", "nobody-has-this"}) {
+        SCOPED_TRACE(typed);
+        CharacterRecord r = searchByAccount("xiao");
+        r.account = typed;
+        r.vip = "3";
+        r.superpass = "stolen";
+        r.money = "1";
+        auto modified = modifyCharacter(session, settings, r);
+        EXPECT_FALSE(modified.ok);
+        EXPECT_EQ(modified.message, changed);
+        EXPECT_EQ(accountRow("120"), xiaolong);
+        EXPECT_EQ(accountRow("121"), feiyu);
+        EXPECT_EQ(characterRow(), character);
+    }
+
+    // A search for the typed name makes it the account found.
+    CharacterRecord r = searchByAccount("feiyu");
     r.vip = "3";
-    auto outcome = modifyCharacter(session, settings, r);
-    EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.message, kNotModified);
-    EXPECT_EQ(queryValue(accounts, "select VIP from account where id=120"), "5");
+    EXPECT_EQ(modifyCharacter(session, settings, r).message, kModified);
+    EXPECT_EQ(accountRow("121"), "3/" + feiyu.substr(feiyu.find('/') + 1));
+    EXPECT_EQ(accountRow("120"), xiaolong);
+}
+
+// The GM box and the profession report an update that finds no character (deleted since the search).
+TEST_F(CharacterDb, GmAndProfessionOfACharacterDeletedSinceTheSearch) {
+    CharacterRecord r = searchByAccount("abc");
+    ASSERT_EQ(r.characterId, "10000001");
+    ASSERT_TRUE(DatabaseSession::execute(game, "delete from cq_user where id=10000001"));
+
+    r.gm = true;
+    auto gm = setGmFlag(session, settings, r, true);
+    EXPECT_FALSE(gm.ok);
+    EXPECT_EQ(gm.message, kNoCharacter);
+    EXPECT_FALSE(r.gm);
+
+    auto profession = setProfession(session, settings, r, gbk("异能者"));
+    EXPECT_FALSE(profession.ok);
+    EXPECT_EQ(profession.message, (AccountMessage{gbk("修改失败"), gbk("信息："), AccountMessage::Icon::None}));
+    EXPECT_EQ(userValue("profession", "10000002"), "10") << "the other character of the account";
 }
 
 TEST_F(CharacterDb, GmFlagTagsAndUntagsTheStoredName) {

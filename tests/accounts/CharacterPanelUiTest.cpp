@@ -203,6 +203,14 @@ void CharacterPanelUiTest::modifyWritesWhatTheFieldsShow() {
     QCOMPARE(text(h, "SpouseField"), u("月😀"));
     h.setText("SpouseField", "");
 
+    // Another account's name typed over the one found is no account to write to.
+    h.setText("AccountSearchField", "ab");
+    h.prompter.expectMessage("账号与查询到的账号不一致，请重新查询", "工具提示", MessageIcon::Error);
+    click(h, "ModifyCharacterButton");
+    VERIFY_PROMPTER(h);
+    QCOMPARE(account("superpass", "ab"), std::string("123456"));
+    h.setText("AccountSearchField", "xiaolong");
+
     // VIP is a tinyint: the account update fails, and that is a failed Modify.
     h.setText("VipField", "300");
     h.prompter.expectMessage("对不起修改失败", "工具提示", MessageIcon::None);
