@@ -88,6 +88,7 @@ void forgetCharacter(R& record, bool keepTypedName) {
         if (c.twin) (record.*c.twin).clear();
     }
     record.characterList.clear();
+    record.professionName.clear();
     record.gm = false;
 }
 
@@ -174,6 +175,17 @@ bool updateFindsRow(const ConnectionPtr& connection, const std::string& sql) {
     return connection && DatabaseSession::execute(connection, sql) && DatabaseSession::matchedRows(connection) > 0;
 }
 
+// Several accounts may contain the typed text; the one that is named exactly that is the one meant.
+// Otherwise the first that contains it. Leaves the cursor on the row to read.
+void seekExactName(const ResultPtr& result, std::string_view name) {
+    const uint64_t rows = DatabaseSession::rowCount(result);
+    for (uint64_t row = 0; row < rows; ++row) {
+        if (textOf(result, "name") == name) return;
+        DatabaseSession::nextRow(result);
+    }
+    DatabaseSession::firstRow(result);
+}
+
 std::string characterCondition(const R& record, const Escaper& escape) {
     return " WHERE (`account_id`='" + escape(record.accountId) + "' AND `id`='" + escape(record.characterId) + "')";
 }
@@ -195,6 +207,7 @@ CharacterOutcome queryCharacterByAccount(DatabaseSession& session, const Connect
         record.accountId.clear();
         return result ? accountNotFound() : queryFailed();
     }
+    seekExactName(result, record.account);
     readAccountRow(result, record, true);
     session.freeResult(result);
 

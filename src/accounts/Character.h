@@ -36,8 +36,8 @@ struct CharacterOutcome {
 // panel runs requireConnection: an empty account field is reported before the connection is asked for.
 bool accountSearchNeedsGuard(const CharacterRecord& record);
 
-// Search by account: the first account whose name contains record.account (a fuzzy search on
-// purpose), then that account's character by its exact id. The account field then names the account
+// Search by account: the account named exactly record.account, else the first whose name contains it
+// (a fuzzy search on purpose), then that account's character by its exact id. The account field then names the account
 // found, so that Modify writes the account on screen and not the typed fragment. Sets the list, the
 // profession combo and the GM box. An account or character that is not found empties the values of
 // the previous player and says so.

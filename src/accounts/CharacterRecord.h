@@ -52,7 +52,7 @@ struct CharacterRecord {
     // another account to write to.
     std::string foundAccount;
 
-    std::string professionName = gbk("战士"); // ProfessionCombo's text
+    std::string professionName = gbk("战士"); // ProfessionCombo's text; empty shows no profession
     bool gm = false;                          // GmCheckBox
     std::vector<std::string> characterList;   // CharacterList ("小号："), one column
 };

@@ -76,15 +76,17 @@ void expectShown(const CharacterRecord& r, const Shown& s) {
 
 } // namespace
 
-// "ab" is found in "cab" (the lowest id), "ab" and "abc": the field then names the account shown, so a
-// Modify writes that account. Its character is the one with exactly its id, never one of an account
-// whose id merely contains it.
+// "ab" is found in "cab" (the lowest id), "ab" and "abc": the account named exactly what was typed is
+// the one meant; otherwise the first that contains the text. The field then names the account shown,
+// so a Modify writes that account. Its character is the one with exactly its id, never one of an
+// account whose id merely contains it (account 12's character comes after one of account 112).
 TEST_F(CharacterDb, SearchByAccountShowsTheAccountFoundAndItsOwnCharacter) {
     struct Case {
         std::string text;
         Shown shown;
     } cases[] = {
-        {"ab", {"cab", "7", "风[PM]云", "10000005", "异能者", true}},
+        {"ab", {"ab", "12", "战神无双", "10000004", "战士", false}},
+        {"b", {"cab", "7", "风[PM]云", "10000005", "异能者", true}},
         {"abc", {"abc", "112", "剑影流光", "10000001", "战士", false}},
         {"xiao", {"xiaolong", "120", "小龙[PM]", "10000003", "法师", true}},
     };
@@ -93,10 +95,7 @@ TEST_F(CharacterDb, SearchByAccountShowsTheAccountFoundAndItsOwnCharacter) {
         expectShown(searchByAccount(c.text), c.shown);
     }
 
-    // Without "cab", "ab" finds account 12, whose character comes after one of account 112.
-    ASSERT_TRUE(DatabaseSession::execute(accounts, "delete from account where id=7"));
     CharacterRecord r = searchByAccount("ab");
-    expectShown(r, {"ab", "12", "战神无双", "10000004", "战士", false});
     EXPECT_EQ(r.vip, "0");
     EXPECT_EQ(r.superpass, "123456");
     EXPECT_EQ(r.loginIp, "192.168.1.12");
@@ -175,6 +174,7 @@ TEST_F(CharacterDb, SearchThatFindsNobodyEmptiesThePreviousPlayer) {
         EXPECT_TRUE(r.money.empty());
         EXPECT_TRUE(r.strength.empty());
         EXPECT_TRUE(r.characterList.empty());
+        EXPECT_TRUE(r.professionName.empty());
         EXPECT_FALSE(r.gm);
         if (c.accountAfter == "newbie") {
             EXPECT_EQ(r.superpass, "000000");
