@@ -309,7 +309,8 @@ CharacterOutcome giveEmoney(CharacterRecord& record, const std::string& amountTe
 }
 
 std::string buildAccountSearchSql(std::string_view accountText, const Escaper& escape) {
-    return "select * from account where name like '%" + escape(accountText) + "%'";
+    return "select * from account where name like '%" + escape(likeText(accountText)) + "%' escape '" + kLikeEscape +
+           "'";
 }
 
 std::optional<std::string> buildCharacterByAccountIdSql(std::string_view accountId) {
@@ -318,7 +319,7 @@ std::optional<std::string> buildCharacterByAccountIdSql(std::string_view account
 }
 
 std::string buildCharacterSearchSql(std::string_view nameText, const Escaper& escape) {
-    return "select * from cq_user  where name like '%" + escape(nameText) + "%'";
+    return "select * from cq_user  where name like '%" + escape(likeText(nameText)) + "%' escape '" + kLikeEscape + "'";
 }
 
 std::optional<std::string> buildAccountByIdSql(std::string_view accountId) {

@@ -185,8 +185,26 @@ TEST(CharacterStatements, EveryQuotedValueIsEscaped) {
     const auto update = buildCharacterUpdateSql(r, kPlain);
     EXPECT_NE(update.find("`name`='O\\'Hero'"), std::string::npos) << update;
     EXPECT_NE(update.find("`medal`='a\\\\b'"), std::string::npos) << update;
-    EXPECT_EQ(buildAccountSearchSql("x'y", kPlain), "select * from account where name like '%x\\'y%'");
-    EXPECT_EQ(buildCharacterSearchSql("O'Hero", kPlain), "select * from cq_user  where name like '%O\\'Hero%'");
+}
+
+// The searches by name find the typed text as it is: LIKE's own characters match only themselves,
+// and a backslash, even the second byte of "錦" (E5 5C), is only the literal's business. Bytes inside
+// a double-byte character (81 5F) are never escaped.
+TEST(CharacterStatements, SearchPatternsMatchTheTextLiterally) {
+    struct Case {
+        std::string typed;
+        std::string pattern; // between "like '%" and "%'", as sent
+    } cases[] = {
+        {"Hero", "Hero"},   {"x'y", "x\\'y"},   {"50%_off!", "50!%!_off!!"}, {"\xE5\x5C", "\xE5\x5C\x5C"},
+        {"a\\b", "a\\\\b"}, {"\x81_", "\x81_"}, {"\x81%", "\x81!%"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(test::hex(c.typed));
+        EXPECT_EQ(buildAccountSearchSql(c.typed, kPlain),
+                  "select * from account where name like '%" + c.pattern + "%' escape '!'");
+        EXPECT_EQ(buildCharacterSearchSql(c.typed, kPlain),
+                  "select * from cq_user  where name like '%" + c.pattern + "%' escape '!'");
+    }
 }
 
 TEST(CharacterStatements, IdsAreMatchedExactlyAndOnlyWhenIntegers) {

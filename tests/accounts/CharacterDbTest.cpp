@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace orvane;
 using orvane::test::queryValue;
 
@@ -135,6 +137,57 @@ TEST_F(CharacterDb, SearchByNameShowsTheCharacterAndTheAccountWithItsId) {
     EXPECT_EQ(r.vip, "1");
     EXPECT_EQ(r.money, "3500");
     EXPECT_EQ(r.level, "12");
+}
+
+// Names whose second byte is a backslash ("錦" is E5 5C) are found by both searches, and "%" and "_"
+// typed in a name match only themselves, in latin1 tables (which the server compares byte by byte)
+// and in gbk ones (character by character) alike.
+TEST_F(CharacterDb, SearchesFindNamesAsTyped) {
+    for (const char* charset : {"latin1", "gbk"}) {
+        SCOPED_TRACE(charset);
+        test::reloadDemoData();
+        if (std::string(charset) == "gbk") {
+            // Through varbinary, so that the bytes stay as they are.
+            for (const auto& [connection, table, type] :
+                 {std::tuple{accounts, "account", "varchar(32)"}, std::tuple{game, "cq_user", "varchar(15)"}}) {
+                for (const char* step : {"varbinary(32)", "gbk"}) {
+                    const std::string column = std::string(step) == "gbk"
+                                                   ? std::string(type) + " character set gbk not null"
+                                                   : std::string(step) + " not null";
+                    ASSERT_TRUE(DatabaseSession::execute(connection, std::string("alter table ") + table +
+                                                                         " modify name " + column))
+                        << connection->lastError();
+                }
+            }
+        }
+        ASSERT_TRUE(DatabaseSession::execute(accounts, "insert into account (id, name) values (150, 0x" +
+                                                           test::hex(gbk("錦衣")) + "), (151, '5%_off')"));
+        ASSERT_TRUE(
+            DatabaseSession::execute(game, "insert into cq_user (id, account_id, name) values (10000060, 150, 0x" +
+                                               test::hex(gbk("錦衣卫")) + "), (10000061, 151, 'x_y')"));
+
+        struct Case {
+            bool byName;
+            std::string typed;     // UTF-8
+            std::string character; // UTF-8; empty: nobody is found
+        } cases[] = {
+            {false, "錦", "錦衣卫"}, {true, "錦", "錦衣卫"}, {false, "%_", "x_y"}, {true, "x_", "x_y"},
+            {false, "a%", ""},       {false, "b_", ""},      {true, "_", "x_y"},   {true, "%", ""},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.typed);
+            CharacterRecord r;
+            (c.byName ? r.characterName : r.account) = gbk(c.typed);
+            auto outcome =
+                c.byName ? queryCharacterByName(session, settings, r) : queryCharacterByAccount(session, settings, r);
+            if (c.character.empty()) {
+                EXPECT_EQ(outcome.message, c.byName ? kNoCharacter : kNoAccount);
+                continue;
+            }
+            EXPECT_EQ(outcome.message, std::nullopt);
+            EXPECT_EQ(r.characterName, gbk(c.character));
+        }
+    }
 }
 
 // Nothing of the previous player may stay on screen after a search that finds nobody: a Modify would
