@@ -37,10 +37,10 @@ struct CharacterOutcome {
 bool accountSearchNeedsGuard(const CharacterRecord& record);
 
 // Search by account: the account named exactly record.account, else the first whose name contains it
-// (a fuzzy search on purpose), then that account's character by its exact id. The account field then names the account
-// found, so that Modify writes the account on screen and not the typed fragment. Sets the list, the
-// profession combo and the GM box. An account or character that is not found empties the values of
-// the previous player and says so.
+// (a fuzzy search on purpose), then that account's character by its exact id. The account field then
+// names the account found, so that Modify writes the account on screen and not the typed fragment.
+// Sets the list, the profession combo and the GM box. An account or character that is not found
+// empties the values of the previous player (the profession combo too) and says so.
 //   (AccSQLHost, MsgSQLDC) for the account, (MsgSQLDA, MsgSQLDB) for the character.
 CharacterOutcome queryCharacterByAccount(DatabaseSession& session, const ConnectionSettings& settings,
                                          CharacterRecord& record);
