@@ -18,6 +18,10 @@ CharacterOutcome queryFailed() { return failed(toolTip("查询失败", AccountMe
 CharacterOutcome accountNotFound() { return failed(toolTip("没有找到该账号", AccountMessage::Icon::Information)); }
 CharacterOutcome characterNotFound() { return failed(toolTip("没有找到该角色", AccountMessage::Icon::Information)); }
 CharacterOutcome nothingOnScreen() { return failed(toolTip("请先查询角色", AccountMessage::Icon::Error)); }
+CharacterOutcome accountChanged() {
+    return failed(toolTip("账号与查询到的账号不一致，请重新查询", AccountMessage::Icon::Error));
+}
+CharacterOutcome notModified() { return failed(toolTip("对不起修改失败", AccountMessage::Icon::None)); }
 
 Escaper escaperOf(const ConnectionPtr& connection) {
     return [connection](std::string_view text) { return DatabaseSession::escape(connection, text); };
@@ -84,10 +88,12 @@ void forgetCharacter(R& record, bool keepTypedName) {
         if (c.twin) (record.*c.twin).clear();
     }
     record.characterList.clear();
+    record.professionName.clear();
     record.gm = false;
 }
 
 void forgetAccount(R& record) {
+    record.foundAccount.clear();
     record.vip.clear();
     record.superpass.clear();
     record.loginIp.clear();
@@ -105,6 +111,7 @@ void readCharacterRow(const ResultPtr& result, R& record) {
 // Name, VIP, super code and address; the account's id only where the search starts from the account.
 void readAccountRow(const ResultPtr& result, R& record, bool withId) {
     record.account = textOf(result, "name");
+    record.foundAccount = record.account;
     record.vip = textOf(result, "VIP");
     record.superpass = textOf(result, "superpass");
     record.loginIp = textOf(result, "netbar_ip");
@@ -151,6 +158,34 @@ CharacterOutcome readAccountOfCharacter(DatabaseSession& session, const Connecti
 
 bool characterOnScreen(const R& record) { return isIntegerText(record.accountId) && isIntegerText(record.characterId); }
 
+// The account field still names the account of the last search (both empty for a character whose
+// account was not found).
+bool accountUnchanged(const R& record) { return record.account == record.foundAccount; }
+
+// Why a write to the player on screen cannot go out, or nothing when it can.
+std::optional<CharacterOutcome> writeRefused(const R& record) {
+    if (!characterOnScreen(record)) return nothingOnScreen();
+    if (!accountUnchanged(record)) return accountChanged();
+    return std::nullopt;
+}
+
+// Runs an update and answers whether it found its row. The connection counts matched rows, so a row
+// written back unchanged counts; a key that names nothing does not.
+bool updateFindsRow(const ConnectionPtr& connection, const std::string& sql) {
+    return connection && DatabaseSession::execute(connection, sql) && DatabaseSession::matchedRows(connection) > 0;
+}
+
+// Several accounts may contain the typed text; the one that is named exactly that is the one meant.
+// Otherwise the first that contains it. Leaves the cursor on the row to read.
+void seekExactName(const ResultPtr& result, std::string_view name) {
+    const uint64_t rows = DatabaseSession::rowCount(result);
+    for (uint64_t row = 0; row < rows; ++row) {
+        if (textOf(result, "name") == name) return;
+        DatabaseSession::nextRow(result);
+    }
+    DatabaseSession::firstRow(result);
+}
+
 std::string characterCondition(const R& record, const Escaper& escape) {
     return " WHERE (`account_id`='" + escape(record.accountId) + "' AND `id`='" + escape(record.characterId) + "')";
 }
@@ -172,6 +207,7 @@ CharacterOutcome queryCharacterByAccount(DatabaseSession& session, const Connect
         record.accountId.clear();
         return result ? accountNotFound() : queryFailed();
     }
+    seekExactName(result, record.account);
     readAccountRow(result, record, true);
     session.freeResult(result);
 
@@ -206,37 +242,33 @@ CharacterOutcome queryCharacterByName(DatabaseSession& session, const Connection
 
 CharacterOutcome modifyCharacter(DatabaseSession& session, const ConnectionSettings& settings,
                                  CharacterRecord& record) {
-    if (!characterOnScreen(record) || record.account.empty()) return nothingOnScreen();
+    if (record.account.empty()) return nothingOnScreen();
+    if (auto refused = writeRefused(record)) return *refused;
 
+    // The account first: when it cannot be written, nothing of the character is either, so that a
+    // failure message never stands over half a change.
     auto accounts = session.openConnection(settings, SettingKey::AccSQLHost, SettingKey::MsgSQLDC);
-    // Each update must also find its row: an account name edited after the search names nobody, and
-    // the server accepts that without changing anything.
-    const bool accountStored = accounts &&
-                               DatabaseSession::execute(accounts, buildAccountUpdateSql(record, escaperOf(accounts))) &&
-                               DatabaseSession::matchedRows(accounts) > 0;
+    record.gm = hasGmTag(record.characterName);
+    if (!updateFindsRow(accounts, buildAccountUpdateSql(record, escaperOf(accounts)))) return notModified();
     auto game = session.openConnection(settings, SettingKey::AccSQLHost, SettingKey::MsgSQLDB);
-    const bool characterStored = game &&
-                                 DatabaseSession::execute(game, buildCharacterUpdateSql(record, escaperOf(game))) &&
-                                 DatabaseSession::matchedRows(game) > 0;
+    if (!updateFindsRow(game, buildCharacterUpdateSql(record, escaperOf(game)))) return notModified();
 
     // "血量:" shows what is stored, and that is "血量上线:" once the character row is written.
-    if (characterStored) record.life = record.maxLife;
-    record.gm = hasGmTag(record.characterName);
-    if (accountStored && characterStored)
-        return CharacterOutcome{true, toolTip("恭喜你修改成功了", AccountMessage::Icon::None)};
-    return failed(toolTip("对不起修改失败", AccountMessage::Icon::None));
+    record.life = record.maxLife;
+    return CharacterOutcome{true, toolTip("恭喜你修改成功了", AccountMessage::Icon::None)};
 }
 
 CharacterOutcome setGmFlag(DatabaseSession& session, const ConnectionSettings& settings, CharacterRecord& record,
                            bool on) {
-    if (!characterOnScreen(record)) {
+    if (auto refused = writeRefused(record)) {
         record.gm = hasGmTag(record.characterName);
-        return nothingOnScreen();
+        return *refused;
     }
     std::string name = on ? withGmTag(record.characterName) : withoutGmTag(record.characterName);
     if (!on) record.characterName = name;
     auto game = session.openConnection(settings, SettingKey::AccSQLHost, SettingKey::MsgSQLDB);
-    const bool stored = game && DatabaseSession::execute(game, buildNameUpdateSql(name, record, escaperOf(game)));
+    const bool executed = game && DatabaseSession::execute(game, buildNameUpdateSql(name, record, escaperOf(game)));
+    const bool stored = executed && DatabaseSession::matchedRows(game) > 0;
     if (stored && on) record.characterName = name;
 
     // Read the character back by its own id, and its account, so the screen shows what is stored and
@@ -250,6 +282,8 @@ CharacterOutcome setGmFlag(DatabaseSession& session, const ConnectionSettings& s
         readAccountOfCharacter(session, settings, SettingKey::AccSQLHost, record);
     }
     record.gm = hasGmTag(record.characterName);
+    // A character deleted since the search takes no tag; that is said, not passed over.
+    if (executed && !stored) return characterNotFound();
     return CharacterOutcome{stored, std::nullopt};
 }
 
@@ -257,9 +291,9 @@ CharacterOutcome setProfession(DatabaseSession& session, const ConnectionSetting
                                const std::string& comboText) {
     record.professionName = comboText;
     if (auto code = professionCode(comboText)) record.professionCode = *code;
-    if (!characterOnScreen(record)) return nothingOnScreen();
+    if (auto refused = writeRefused(record)) return *refused;
     auto game = session.openConnection(settings, SettingKey::AccSQLHost, SettingKey::MsgSQLDB);
-    if (game && DatabaseSession::execute(game, buildProfessionUpdateSql(record, escaperOf(game))))
+    if (updateFindsRow(game, buildProfessionUpdateSql(record, escaperOf(game))))
         return CharacterOutcome{true, toolTip("恭喜你修改成功了", AccountMessage::Icon::None)};
     return failed(message("修改失败", "信息：", AccountMessage::Icon::None));
 }
@@ -275,7 +309,8 @@ CharacterOutcome giveEmoney(CharacterRecord& record, const std::string& amountTe
 }
 
 std::string buildAccountSearchSql(std::string_view accountText, const Escaper& escape) {
-    return "select * from account where name like '%" + escape(accountText) + "%'";
+    return "select * from account where name like '%" + escape(likeText(accountText)) + "%' escape '" + kLikeEscape +
+           "'";
 }
 
 std::optional<std::string> buildCharacterByAccountIdSql(std::string_view accountId) {
@@ -284,7 +319,7 @@ std::optional<std::string> buildCharacterByAccountIdSql(std::string_view account
 }
 
 std::string buildCharacterSearchSql(std::string_view nameText, const Escaper& escape) {
-    return "select * from cq_user  where name like '%" + escape(nameText) + "%'";
+    return "select * from cq_user  where name like '%" + escape(likeText(nameText)) + "%' escape '" + kLikeEscape + "'";
 }
 
 std::optional<std::string> buildAccountByIdSql(std::string_view accountId) {
@@ -298,8 +333,9 @@ std::optional<std::string> buildCharacterByIdSql(std::string_view characterId) {
 }
 
 std::string buildAccountUpdateSql(const CharacterRecord& record, const Escaper& escape) {
+    // By the id the search found: a name in the field could be any account's.
     return "UPDATE `account` SET `VIP`='" + escape(record.vip) + "',`superpass`='" + escape(record.superpass) +
-           "' WHERE (`name`='" + escape(record.account) + "')";
+           "' WHERE (`id`='" + escape(record.accountId) + "')";
 }
 
 std::string buildCharacterUpdateSql(const CharacterRecord& record, const Escaper& escape) {

@@ -36,11 +36,11 @@ struct CharacterOutcome {
 // panel runs requireConnection: an empty account field is reported before the connection is asked for.
 bool accountSearchNeedsGuard(const CharacterRecord& record);
 
-// Search by account: the first account whose name contains record.account (a fuzzy search on
-// purpose), then that account's character by its exact id. The account field then names the account
-// found, so that Modify writes the account on screen and not the typed fragment. Sets the list, the
-// profession combo and the GM box. An account or character that is not found empties the values of
-// the previous player and says so.
+// Search by account: the account named exactly record.account, else the first whose name contains it
+// (a fuzzy search on purpose), then that account's character by its exact id. The account field then
+// names the account found, so that Modify writes the account on screen and not the typed fragment.
+// Sets the list, the profession combo and the GM box. An account or character that is not found
+// empties the values of the previous player (the profession combo too) and says so.
 //   (AccSQLHost, MsgSQLDC) for the account, (MsgSQLDA, MsgSQLDB) for the character.
 CharacterOutcome queryCharacterByAccount(DatabaseSession& session, const ConnectionSettings& settings,
                                          CharacterRecord& record);
@@ -53,19 +53,23 @@ CharacterOutcome queryCharacterByName(DatabaseSession& session, const Connection
 
 // The account update, then the character update, each on its own connection:
 //   (AccSQLHost, MsgSQLDC), then (AccSQLHost, MsgSQLDB).
-// Success needs both; then "血量:" takes the text of "血量上线:". Refused without a statement when no
-// character is on screen: no character id or account id from a search, or no account name.
+// Both name their rows by the ids the search found. Success needs both to find their row; the
+// character update is sent only after the account update found its row. Then "血量:" takes the text
+// of "血量上线:". Refused without a statement when no character is on screen (no character id or
+// account id from a search, or no account name), or when "账号：" no longer names the account found.
 CharacterOutcome modifyCharacter(DatabaseSession& session, const ConnectionSettings& settings, CharacterRecord& record);
 
 // GmCheckBox: on appends "[PM]" to the stored name, off removes every "[PM]" from it; then the
 // character (by its own id) and its account are read again. record.gm shows what is stored
-// afterwards, so a failed update puts the box back. No message unless no character is on screen.
+// afterwards, so a failed update puts the box back. No message unless no character is on screen, the
+// account field no longer names the account found, or the character is gone.
 //   (AccSQLHost, MsgSQLDB) for the update; (MsgSQLDA, MsgSQLDB) and (AccSQLHost, MsgSQLDC) to read back.
 CharacterOutcome setGmFlag(DatabaseSession& session, const ConnectionSettings& settings, CharacterRecord& record,
                            bool on);
 
 // ProfessionCombo: the code of the chosen name goes into the profession code field (another text
-// leaves it), which is then stored for the character on (AccSQLHost, MsgSQLDB).
+// leaves it), which is then stored for the character on (AccSQLHost, MsgSQLDB). Refused as Modify is;
+// an update that finds no character is a failure.
 CharacterOutcome setProfession(DatabaseSession& session, const ConnectionSettings& settings, CharacterRecord& record,
                                const std::string& comboText);
 

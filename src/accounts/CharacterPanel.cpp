@@ -213,7 +213,11 @@ void CharacterPanel::showRecord() {
 }
 
 void CharacterPanel::showProfession() {
-    // A name the combo does not hold leaves it as it was.
+    // No profession (nobody found) empties the combo; a name the combo does not hold leaves it as it was.
+    if (m_record.professionName.empty()) {
+        m_professionCombo->setCurrentIndex(-1);
+        return;
+    }
     const int item = m_professionCombo->findText(toQ(m_record.professionName));
     if (item >= 0) m_professionCombo->setCurrentIndex(item);
 }

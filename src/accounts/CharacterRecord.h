@@ -47,8 +47,12 @@ struct CharacterRecord {
     // characters, so every write to cq_user names this one. Empty until a search finds a character:
     // the panel keeps its record between calls instead of building a fresh one from the controls.
     std::string characterId;
+    // The name of the account the last search found. A write goes to the account and character of
+    // that search, so a different name typed into "账号：" since then is refused rather than read as
+    // another account to write to.
+    std::string foundAccount;
 
-    std::string professionName = gbk("战士"); // ProfessionCombo's text
+    std::string professionName = gbk("战士"); // ProfessionCombo's text; empty shows no profession
     bool gm = false;                          // GmCheckBox
     std::vector<std::string> characterList;   // CharacterList ("小号："), one column
 };

@@ -1,3 +1,4 @@
+#include "app/QtTranslations.h"
 #include "db/DatabaseSession.h"
 #include "ui/AppState.h"
 #include "ui/GbkQt.h"
@@ -8,6 +9,7 @@
 int main(int argc, char** argv) {
     orvane::initDatabaseLibrary();
     QApplication app(argc, argv);
+    orvane::installQtTranslations(app);
     // The program-wide state exists, empty, before the window and outlives it.
     orvane::AppState state(orvane::pathFromQ(QCoreApplication::applicationDirPath()));
     int rc = 0;

@@ -29,6 +29,17 @@ ConnectionSettings ConnectionSettings::defaults() {
     return s;
 }
 
+std::optional<unsigned> portNumber(std::string_view text) {
+    if (text.size() > 5) return std::nullopt;
+    unsigned port = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        port = port * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (port > 65535) return std::nullopt;
+    return port;
+}
+
 bool loadOrCreateSettings(const std::filesystem::path& file, ConnectionSettings& fields) {
     std::error_code ec;
     if (std::filesystem::exists(file, ec)) {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,12 +29,19 @@ struct ConnectionSettings {
     // Character set of every connection: the optional key SQLCharset, "binary" when absent. With
     // "binary" the server stores and returns GBK bytes unchanged in latin1 and gbk tables alike.
     std::string sqlCharset = "binary";
+    // Set when a field holds a character GBK cannot hold. Such a field has no text to send, and
+    // sending it as empty would reach another database or user: these settings connect nowhere.
+    bool unreadable = false;
 
     std::string& operator[](SettingKey k) { return texts[static_cast<std::size_t>(k)]; }
     const std::string& operator[](SettingKey k) const { return texts[static_cast<std::size_t>(k)]; }
 
     static ConnectionSettings defaults();
 };
+
+// The port text as a number: decimal digits only, at most 65535. Empty text gives 0, which the client
+// library takes as its default port. Anything else ("-1", "70000", "1e20", "3306abc") is no port.
+std::optional<unsigned> portNumber(std::string_view text);
 
 // One pending write of a key to the settings file.
 using SettingWrite = std::pair<SettingKey, std::string>;

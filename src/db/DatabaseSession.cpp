@@ -98,17 +98,20 @@ ConnectionPtr DatabaseSession::openConnection(const ConnectionSettings& settings
     const std::string& user = settings[SettingKey::AccSQLUser];
     const std::string& password = settings[SettingKey::AccSQLPass];
     const std::string& database = settings[dbKey];
-    auto port = static_cast<unsigned>(fieldToDouble(settings[SettingKey::AccSQLPort]));
+    // A port that is no number in range, or a field with no GBK text, connects nowhere rather than
+    // somewhere the operator did not name.
+    const auto port = portNumber(settings[SettingKey::AccSQLPort]);
 
     ConnectionPtr connection;
-    if (MYSQL* handle = mysql_init(nullptr)) {
+    MYSQL* handle = port && !settings.unreadable ? mysql_init(nullptr) : nullptr;
+    if (handle) {
         const std::string charset = settings.sqlCharset.empty() ? "binary" : settings.sqlCharset;
         mysql_options(handle, MYSQL_SET_CHARSET_NAME, charset.c_str());
         unsigned timeout = 10; // a host that does not answer must not freeze the tool
         mysql_options(handle, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
         // With found rows, an UPDATE answers how many rows its condition matched, not how many it
         // changed: writing a row back unchanged still counts, and a key that names no row counts 0.
-        if (mysql_real_connect(handle, orNull(host), orNull(user), orNull(password), orNull(database), port, nullptr,
+        if (mysql_real_connect(handle, orNull(host), orNull(user), orNull(password), orNull(database), *port, nullptr,
                                CLIENT_FOUND_ROWS))
             connection = std::make_shared<Connection>(handle);
         else

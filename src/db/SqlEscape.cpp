@@ -1,5 +1,7 @@
 #include "db/SqlEscape.h"
 
+#include "core/Gbk.h"
+
 namespace orvane {
 
 std::string sqlEscape(std::string_view text) {
@@ -16,6 +18,19 @@ std::string sqlEscape(std::string_view text) {
         case '\x1a': out += "\\Z"; break;
         default: out.push_back(c);
         }
+    }
+    return out;
+}
+
+std::string likeText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 4);
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t length = gbkCharLength(text, pos);
+        const char c = text[pos];
+        if (length == 1 && (c == '%' || c == '_' || c == kLikeEscape)) out.push_back(kLikeEscape);
+        out.append(text.substr(pos, length));
+        pos += length;
     }
     return out;
 }

@@ -232,7 +232,11 @@ QString MainWindow::statusText() const { return m_status->text(); }
 
 ConnectionSettings MainWindow::connectionSettings() const {
     ConnectionSettings settings;
-    for (SettingKey key : kAllSettingKeys) settings[key] = gbkText(settingField(key)).value_or(std::string());
+    for (SettingKey key : kAllSettingKeys) {
+        auto text = gbkText(settingField(key));
+        if (!text) settings.unreadable = true;
+        settings[key] = text.value_or(std::string());
+    }
     std::string charset = readOptionalSetting(m_state.settingsFile(), "SQLCharset");
     settings.sqlCharset = charset.empty() ? "binary" : charset;
     return settings;
@@ -282,6 +286,8 @@ void MainWindow::startSettingsLoad() {
 
 void MainWindow::onConnectClicked() {
     const std::string caption = fromQ(m_connectButton->text()).value_or(std::string());
+    // A field GBK cannot hold is named to the operator; nothing connects and nothing is written.
+    if (caption == connectCaption() && !readGbkFields({m_fields.begin(), m_fields.end()}, *m_prompter)) return;
     ConnectionSettings fields = connectionSettings();
     ConnectOutcome out = pressConnectButton(caption, fields, *m_state.session);
     if (!out.acted) return;

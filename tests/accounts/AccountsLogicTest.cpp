@@ -169,7 +169,7 @@ TEST(CharacterStatements, UpdatesForPlainInput) {
               "`bonus_points`='13',`mana`='14',`pk`='15',`soul`='16',`soul`='17',`emoney`='500' "
               "WHERE (`account_id`='120' AND `id`='10000003')");
     EXPECT_EQ(buildAccountUpdateSql(r, kPlain),
-              "UPDATE `account` SET `VIP`='5',`superpass`='gm2024' WHERE (`name`='xiaolong')");
+              "UPDATE `account` SET `VIP`='5',`superpass`='gm2024' WHERE (`id`='120')");
     EXPECT_EQ(buildNameUpdateSql("Hero[PM]", r, kPlain),
               "UPDATE `cq_user` SET `name`='Hero[PM]' WHERE (`account_id`='120' AND `id`='10000003')");
     CharacterRecord withCode = r;
@@ -182,13 +182,29 @@ TEST(CharacterStatements, EveryQuotedValueIsEscaped) {
     CharacterRecord r = plainRecord();
     r.characterName = "O'Hero";
     r.spouse = "a\\b";
-    r.account = "x'y";
     const auto update = buildCharacterUpdateSql(r, kPlain);
     EXPECT_NE(update.find("`name`='O\\'Hero'"), std::string::npos) << update;
     EXPECT_NE(update.find("`medal`='a\\\\b'"), std::string::npos) << update;
-    EXPECT_NE(buildAccountUpdateSql(r, kPlain).find("(`name`='x\\'y')"), std::string::npos);
-    EXPECT_EQ(buildAccountSearchSql("x'y", kPlain), "select * from account where name like '%x\\'y%'");
-    EXPECT_EQ(buildCharacterSearchSql("O'Hero", kPlain), "select * from cq_user  where name like '%O\\'Hero%'");
+}
+
+// The searches by name find the typed text as it is: LIKE's own characters match only themselves,
+// and a backslash, even the second byte of "錦" (E5 5C), is only the literal's business. Bytes inside
+// a double-byte character (81 5F) are never escaped.
+TEST(CharacterStatements, SearchPatternsMatchTheTextLiterally) {
+    struct Case {
+        std::string typed;
+        std::string pattern; // between "like '%" and "%'", as sent
+    } cases[] = {
+        {"Hero", "Hero"},   {"x'y", "x\\'y"},   {"50%_off!", "50!%!_off!!"}, {"\xE5\x5C", "\xE5\x5C\x5C"},
+        {"a\\b", "a\\\\b"}, {"\x81_", "\x81_"}, {"\x81%", "\x81!%"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(test::hex(c.typed));
+        EXPECT_EQ(buildAccountSearchSql(c.typed, kPlain),
+                  "select * from account where name like '%" + c.pattern + "%' escape '!'");
+        EXPECT_EQ(buildCharacterSearchSql(c.typed, kPlain),
+                  "select * from cq_user  where name like '%" + c.pattern + "%' escape '!'");
+    }
 }
 
 TEST(CharacterStatements, IdsAreMatchedExactlyAndOnlyWhenIntegers) {
@@ -202,31 +218,50 @@ TEST(CharacterStatements, IdsAreMatchedExactlyAndOnlyWhenIntegers) {
     }
 }
 
-// Before any search the panel shows its default texts ("1000000" as account id): nothing there names
-// a character, so no write may be sent (no connection is even opened).
-TEST(CharacterOperations, WritesNeedACharacterFromASearch) {
+// No write may be sent (no connection is even opened) when nothing on screen names a character:
+// before any search the panel shows its default texts ("1000000" as account id). Nor when the account
+// field was retyped after the search: the typed name may be another player's account.
+TEST(CharacterOperations, WritesNeedTheCharacterAndAccountOfASearch) {
     DatabaseSession session;
     ConnectionSettings settings = ConnectionSettings::defaults();
     settings[SettingKey::AccSQLHost] = settings[SettingKey::MsgSQLDA] = "192.0.2.1"; // must never be tried
-    const auto first = AccountMessage{gbk("请先查询角色"), gbk("工具提示"), AccountMessage::Icon::Error};
+    const auto searchFirst = AccountMessage{gbk("请先查询角色"), gbk("工具提示"), AccountMessage::Icon::Error};
+    const auto changed =
+        AccountMessage{gbk("账号与查询到的账号不一致，请重新查询"), gbk("工具提示"), AccountMessage::Icon::Error};
 
-    CharacterRecord record;
-    record.account = "ab";
-    auto modified = modifyCharacter(session, settings, record);
-    EXPECT_FALSE(modified.ok);
-    EXPECT_EQ(modified.message, first);
+    CharacterRecord found = plainRecord();
+    found.foundAccount = found.account;
+    found.characterName = "Hero[PM]";
+    struct Case {
+        const char* what;
+        CharacterRecord record;
+        std::string typed;
+        AccountMessage message;
+    } cases[] = {
+        {"no search", CharacterRecord{}, "ab", searchFirst},
+        {"another account typed", found, "feiyu", changed},
+        {"account emptied", found, "", changed},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CharacterRecord record = c.record;
+        record.account = c.typed;
+        auto modified = modifyCharacter(session, settings, record);
+        EXPECT_FALSE(modified.ok);
+        EXPECT_EQ(modified.message, record.account.empty() ? searchFirst : c.message);
 
-    record.gm = true; // the box has toggled already
-    auto gm = setGmFlag(session, settings, record, true);
-    EXPECT_FALSE(gm.ok);
-    EXPECT_EQ(gm.message, first);
-    EXPECT_FALSE(record.gm) << "the box goes back";
+        const bool tagged = hasGmTag(record.characterName);
+        record.gm = !tagged; // the box has toggled already
+        auto gm = setGmFlag(session, settings, record, !tagged);
+        EXPECT_FALSE(gm.ok);
+        EXPECT_EQ(gm.message, c.message);
+        EXPECT_EQ(record.gm, tagged) << "the box goes back";
 
-    auto profession = setProfession(session, settings, record, gbk("法师"));
-    EXPECT_FALSE(profession.ok);
-    EXPECT_EQ(profession.message, first);
-    EXPECT_EQ(record.professionCode, "10");
-
+        auto profession = setProfession(session, settings, record, gbk("法师"));
+        EXPECT_FALSE(profession.ok);
+        EXPECT_EQ(profession.message, c.message);
+        EXPECT_EQ(record.professionCode, "10");
+    }
     EXPECT_EQ(session.currentConnection(), nullptr);
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace orvane;
 using orvane::test::queryValue;
 
@@ -76,15 +78,17 @@ void expectShown(const CharacterRecord& r, const Shown& s) {
 
 } // namespace
 
-// "ab" is found in "cab" (the lowest id), "ab" and "abc": the field then names the account shown, so a
-// Modify writes that account. Its character is the one with exactly its id, never one of an account
-// whose id merely contains it.
+// "ab" is found in "cab" (the lowest id), "ab" and "abc": the account named exactly what was typed is
+// the one meant; otherwise the first that contains the text. The field then names the account shown,
+// so a Modify writes that account. Its character is the one with exactly its id, never one of an
+// account whose id merely contains it (account 12's character comes after one of account 112).
 TEST_F(CharacterDb, SearchByAccountShowsTheAccountFoundAndItsOwnCharacter) {
     struct Case {
         std::string text;
         Shown shown;
     } cases[] = {
-        {"ab", {"cab", "7", "风[PM]云", "10000005", "异能者", true}},
+        {"ab", {"ab", "12", "战神无双", "10000004", "战士", false}},
+        {"b", {"cab", "7", "风[PM]云", "10000005", "异能者", true}},
         {"abc", {"abc", "112", "剑影流光", "10000001", "战士", false}},
         {"xiao", {"xiaolong", "120", "小龙[PM]", "10000003", "法师", true}},
     };
@@ -93,10 +97,7 @@ TEST_F(CharacterDb, SearchByAccountShowsTheAccountFoundAndItsOwnCharacter) {
         expectShown(searchByAccount(c.text), c.shown);
     }
 
-    // Without "cab", "ab" finds account 12, whose character comes after one of account 112.
-    ASSERT_TRUE(DatabaseSession::execute(accounts, "delete from account where id=7"));
     CharacterRecord r = searchByAccount("ab");
-    expectShown(r, {"ab", "12", "战神无双", "10000004", "战士", false});
     EXPECT_EQ(r.vip, "0");
     EXPECT_EQ(r.superpass, "123456");
     EXPECT_EQ(r.loginIp, "192.168.1.12");
@@ -138,6 +139,57 @@ TEST_F(CharacterDb, SearchByNameShowsTheCharacterAndTheAccountWithItsId) {
     EXPECT_EQ(r.level, "12");
 }
 
+// Names whose second byte is a backslash ("錦" is E5 5C) are found by both searches, and "%" and "_"
+// typed in a name match only themselves, in latin1 tables (which the server compares byte by byte)
+// and in gbk ones (character by character) alike.
+TEST_F(CharacterDb, SearchesFindNamesAsTyped) {
+    for (const char* charset : {"latin1", "gbk"}) {
+        SCOPED_TRACE(charset);
+        test::reloadDemoData();
+        if (std::string(charset) == "gbk") {
+            // Through varbinary, so that the bytes stay as they are.
+            for (const auto& [connection, table, type] :
+                 {std::tuple{accounts, "account", "varchar(32)"}, std::tuple{game, "cq_user", "varchar(15)"}}) {
+                for (const char* step : {"varbinary(32)", "gbk"}) {
+                    const std::string column = std::string(step) == "gbk"
+                                                   ? std::string(type) + " character set gbk not null"
+                                                   : std::string(step) + " not null";
+                    ASSERT_TRUE(DatabaseSession::execute(connection, std::string("alter table ") + table +
+                                                                         " modify name " + column))
+                        << connection->lastError();
+                }
+            }
+        }
+        ASSERT_TRUE(DatabaseSession::execute(accounts, "insert into account (id, name) values (150, 0x" +
+                                                           test::hex(gbk("錦衣")) + "), (151, '5%_off')"));
+        ASSERT_TRUE(
+            DatabaseSession::execute(game, "insert into cq_user (id, account_id, name) values (10000060, 150, 0x" +
+                                               test::hex(gbk("錦衣卫")) + "), (10000061, 151, 'x_y')"));
+
+        struct Case {
+            bool byName;
+            std::string typed;     // UTF-8
+            std::string character; // UTF-8; empty: nobody is found
+        } cases[] = {
+            {false, "錦", "錦衣卫"}, {true, "錦", "錦衣卫"}, {false, "%_", "x_y"}, {true, "x_", "x_y"},
+            {false, "a%", ""},       {false, "b_", ""},      {true, "_", "x_y"},   {true, "%", ""},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.typed);
+            CharacterRecord r;
+            (c.byName ? r.characterName : r.account) = gbk(c.typed);
+            auto outcome =
+                c.byName ? queryCharacterByName(session, settings, r) : queryCharacterByAccount(session, settings, r);
+            if (c.character.empty()) {
+                EXPECT_EQ(outcome.message, c.byName ? kNoCharacter : kNoAccount);
+                continue;
+            }
+            EXPECT_EQ(outcome.message, std::nullopt);
+            EXPECT_EQ(r.characterName, gbk(c.character));
+        }
+    }
+}
+
 // Nothing of the previous player may stay on screen after a search that finds nobody: a Modify would
 // otherwise write those values to whatever the fields now name.
 TEST_F(CharacterDb, SearchThatFindsNobodyEmptiesThePreviousPlayer) {
@@ -175,6 +227,7 @@ TEST_F(CharacterDb, SearchThatFindsNobodyEmptiesThePreviousPlayer) {
         EXPECT_TRUE(r.money.empty());
         EXPECT_TRUE(r.strength.empty());
         EXPECT_TRUE(r.characterList.empty());
+        EXPECT_TRUE(r.professionName.empty());
         EXPECT_FALSE(r.gm);
         if (c.accountAfter == "newbie") {
             EXPECT_EQ(r.superpass, "000000");
@@ -256,33 +309,94 @@ TEST_F(CharacterDb, LargeEmoneySurvivesSearchAndModify) {
     EXPECT_EQ(userValue("emoney", "10000003"), "4000000000");
 }
 
-// VIP is a tinyint: 300 makes the account update fail while the character update goes through.
-TEST_F(CharacterDb, ModifyReportsAFailedAccountUpdate) {
-    CharacterRecord r = searchByAccount("xiao");
-    r.vip = "300";
-    r.money = "12";
-    auto outcome = modifyCharacter(session, settings, r);
-    EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.message, kNotModified);
-    EXPECT_EQ(queryValue(accounts, "select VIP from account where id=120"), "5");
+// A Modify that fails on the account sends nothing to the character: the failure message never
+// stands over a half-written change. VIP is a tinyint, so 300 makes the account update fail; an
+// account deleted since the search makes it match no row.
+TEST_F(CharacterDb, ModifyThatCannotWriteTheAccountLeavesTheCharacter) {
+    struct Case {
+        const char* what;
+        std::string vip;
+        std::string before; // run on the account database after the search
+    } cases[] = {
+        {"update fails", "300", ""},
+        {"account gone", "3", "delete from account where id=120"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::reloadDemoData();
+        CharacterRecord r = searchByAccount("xiao");
+        if (!c.before.empty()) {
+            ASSERT_TRUE(DatabaseSession::execute(accounts, c.before));
+        }
+        r.vip = c.vip;
+        r.money = "12";
+        auto outcome = modifyCharacter(session, settings, r);
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.message, kNotModified);
+        EXPECT_EQ(userValue("money", "10000003"), "9999999");
+        EXPECT_NE(queryValue(accounts, "select VIP from account where id=120"), c.vip);
+    }
 
-    r = searchByAccount("xiao");
+    // And a character update that fails is a failed Modify too.
+    CharacterRecord r = searchByAccount("feiyu");
     r.level = "level";
-    outcome = modifyCharacter(session, settings, r);
+    auto outcome = modifyCharacter(session, settings, r);
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.message, kNotModified);
 }
 
-// An account name edited after the search names no account: the server accepts the update and changes
-// nothing, which must not be reported as done.
-TEST_F(CharacterDb, ModifyOfAnAccountNameNobodyHasFails) {
-    CharacterRecord r = searchByAccount("xiao");
-    r.account = "nobody-has-this";
+// An account name typed over the one found, without a new search, names no account to write: not
+// another existing account (whose VIP and super code would be overwritten), not one that does not
+// exist. Nothing is sent, to either account or to the character.
+TEST_F(CharacterDb, ModifyAfterTheAccountFieldWasRetypedWritesNoAccount) {
+    const AccountMessage changed{gbk("账号与查询到的账号不一致，请重新查询"), gbk("工具提示"),
+                                 AccountMessage::Icon::Error};
+    auto accountRow = [this](const char* id) {
+        return queryValue(accounts, std::string("select concat(VIP, '/', superpass) from account where id=") + id);
+    };
+    auto characterRow = [this] {
+        return queryValue(game, "select concat(name, '/', money) from cq_user where id=10000003");
+    };
+    const std::string xiaolong = accountRow("120"), feiyu = accountRow("121"), character = characterRow();
+    for (const char* typed : {"feiyu", "nobody-has-this"}) {
+        SCOPED_TRACE(typed);
+        CharacterRecord r = searchByAccount("xiao");
+        r.account = typed;
+        r.vip = "3";
+        r.superpass = "stolen";
+        r.money = "1";
+        auto modified = modifyCharacter(session, settings, r);
+        EXPECT_FALSE(modified.ok);
+        EXPECT_EQ(modified.message, changed);
+        EXPECT_EQ(accountRow("120"), xiaolong);
+        EXPECT_EQ(accountRow("121"), feiyu);
+        EXPECT_EQ(characterRow(), character);
+    }
+
+    // A search for the typed name makes it the account found.
+    CharacterRecord r = searchByAccount("feiyu");
     r.vip = "3";
-    auto outcome = modifyCharacter(session, settings, r);
-    EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.message, kNotModified);
-    EXPECT_EQ(queryValue(accounts, "select VIP from account where id=120"), "5");
+    EXPECT_EQ(modifyCharacter(session, settings, r).message, kModified);
+    EXPECT_EQ(accountRow("121"), "3/" + feiyu.substr(feiyu.find('/') + 1));
+    EXPECT_EQ(accountRow("120"), xiaolong);
+}
+
+// The GM box and the profession report an update that finds no character (deleted since the search).
+TEST_F(CharacterDb, GmAndProfessionOfACharacterDeletedSinceTheSearch) {
+    CharacterRecord r = searchByAccount("abc");
+    ASSERT_EQ(r.characterId, "10000001");
+    ASSERT_TRUE(DatabaseSession::execute(game, "delete from cq_user where id=10000001"));
+
+    r.gm = true;
+    auto gm = setGmFlag(session, settings, r, true);
+    EXPECT_FALSE(gm.ok);
+    EXPECT_EQ(gm.message, kNoCharacter);
+    EXPECT_FALSE(r.gm);
+
+    auto profession = setProfession(session, settings, r, gbk("异能者"));
+    EXPECT_FALSE(profession.ok);
+    EXPECT_EQ(profession.message, (AccountMessage{gbk("修改失败"), gbk("信息："), AccountMessage::Icon::None}));
+    EXPECT_EQ(userValue("profession", "10000002"), "10") << "the other character of the account";
 }
 
 TEST_F(CharacterDb, GmFlagTagsAndUntagsTheStoredName) {

@@ -87,8 +87,8 @@ void CharacterPanelUiTest::searchesFillThePanel() {
     for (const char* shownOnly : {"AccountIdField", "ProfessionCodeField", "LoginIpField", "LifeField"})
         QVERIFY2(h.find<QLineEdit>(shownOnly)->isReadOnly(), shownOnly);
 
-    // "ab" is found in "cab" first: the field then names the account shown.
-    searchAccount(h, "ab");
+    // "b" is found in "cab" first: the field then names the account shown.
+    searchAccount(h, "b");
     expectFields(h, {{"AccountSearchField", "cab"},
                      {"AccountIdField", "7"},
                      {"CharacterNameField", "风[PM]云"},
@@ -150,6 +150,7 @@ void CharacterPanelUiTest::searchesThatCannotRunOrFindNobody() {
         QVERIFY2(text(h, field).isEmpty(), field);
     QCOMPARE(h.find<ListView>("CharacterList")->rowCount(), 0);
     QVERIFY(!h.find<QCheckBox>("GmCheckBox")->isChecked());
+    QCOMPARE(h.find<QComboBox>("ProfessionCombo")->currentText(), QString());
     h.prompter.expectMessage("请先查询角色", "工具提示", MessageIcon::Error);
     click(h, "ModifyCharacterButton");
 
@@ -202,6 +203,14 @@ void CharacterPanelUiTest::modifyWritesWhatTheFieldsShow() {
     QCOMPARE(user("money", "10000003"), std::string("777"));
     QCOMPARE(text(h, "SpouseField"), u("月😀"));
     h.setText("SpouseField", "");
+
+    // Another account's name typed over the one found is no account to write to.
+    h.setText("AccountSearchField", "ab");
+    h.prompter.expectMessage("账号与查询到的账号不一致，请重新查询", "工具提示", MessageIcon::Error);
+    click(h, "ModifyCharacterButton");
+    VERIFY_PROMPTER(h);
+    QCOMPARE(account("superpass", "ab"), std::string("123456"));
+    h.setText("AccountSearchField", "xiaolong");
 
     // VIP is a tinyint: the account update fails, and that is a failed Modify.
     h.setText("VipField", "300");

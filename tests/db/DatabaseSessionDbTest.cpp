@@ -181,3 +181,27 @@ TEST(SessionConnections, ManyOperationsDoNotPileUpConnections) {
     ASSERT_TRUE(DatabaseSession::readField(r, 1, threads));
     EXPECT_LE(threads, 3);
 }
+
+// The port is a whole number of 0 to 65535; other texts connect nowhere (and never go through a
+// conversion that is undefined for them: "1e20" used to end up as port 0, the default, and connect).
+// Empty text is the library's default port. A field without GBK text connects nowhere either.
+TEST(SessionConnections, OnlyAPortInRangeAndReadableFieldsConnect) {
+    struct Case {
+        const char* port;
+        bool connects;
+    } cases[] = {{"3306", true},  {"", true},         {"-1", false},     {"70000", false},
+                 {"1e20", false}, {"3306abc", false}, {"3306.9", false}, {"99999999999999999999", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port);
+        DatabaseSession session;
+        auto settings = test::serverSettings();
+        settings[SettingKey::AccSQLPort] = c.port;
+        auto connection = session.openConnection(settings, SettingKey::AccSQLHost, SettingKey::MsgSQLDB);
+        EXPECT_EQ(connection != nullptr, c.connects);
+        EXPECT_EQ(session.currentConnection(), connection);
+
+        settings.unreadable = true;
+        EXPECT_EQ(session.openConnection(settings, SettingKey::AccSQLHost, SettingKey::MsgSQLDB), nullptr);
+        EXPECT_EQ(session.currentConnection(), nullptr);
+    }
+}
