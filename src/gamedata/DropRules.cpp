@@ -37,6 +37,9 @@ std::optional<int64_t> slotItemId(std::string_view text) {
 // Keeps a row (possibly rewriting its cells) or leaves it out.
 using RowFilter = std::function<bool(Cells&)>;
 
+// The column after a picker row's three cells: what the picker leaves rows out by.
+constexpr std::size_t kFilterCell = 3;
+
 // Runs a select on its own connection; each row's cells are cut to `width` after the filter has seen
 // the extra columns it needs.
 LoadResult loadFiltered(DatabaseSession& session, const ConnectionSettings& settings, SettingKey host,
@@ -241,22 +244,23 @@ LoadResult loadEquipmentPicker(DatabaseSession& session, const ConnectionSetting
     static const std::vector<CellColumn> columns = {
         {"id", CellKind::Integer64}, {"name", CellKind::Text}, {"level", CellKind::Integer}, {"req_profession"}};
     const RowFilter keep = [](Cells& cells) {
-        const std::string& code = cells[3];
+        const std::string& code = cells[kFilterCell];
         if (code == "0") return false; // no profession: not equipment
         for (const auto& p : kProfessions)
             if (code == std::to_string(p.code)) cells[kPickerName] += equipmentSuffix(gbk(p.name));
         return true;
     };
-    return loadFiltered(session, settings, SettingKey::AccSQLHost, kEquipmentPickerSelect, columns, 3, keep, onRow,
-                        cancel);
+    return loadFiltered(session, settings, SettingKey::AccSQLHost, kEquipmentPickerSelect, columns, kFilterCell, keep,
+                        onRow, cancel);
 }
 
 LoadResult loadItemPicker(DatabaseSession& session, const ConnectionSettings& settings, const EditorRowHandler& onRow,
                           const std::atomic<bool>* cancel) {
     static const std::vector<CellColumn> columns = {
         {"id", CellKind::Integer64}, {"name"}, {"req_level"}, {"id_action"}};
-    const RowFilter keep = [](Cells& cells) { return cells[3] != "0"; }; // no script: not an item to drop
-    return loadFiltered(session, settings, SettingKey::AccSQLHost, kItemPickerSelect, columns, 3, keep, onRow, cancel);
+    const RowFilter keep = [](Cells& cells) { return cells[kFilterCell] != "0"; }; // no script: not an item
+    return loadFiltered(session, settings, SettingKey::AccSQLHost, kItemPickerSelect, columns, kFilterCell, keep, onRow,
+                        cancel);
 }
 
 LoadResult loadMonsterPicker(DatabaseSession& session, const ConnectionSettings& settings,
