@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvane::test {
 
@@ -23,6 +24,9 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+// The names in a folder as UTF-8, sorted: what the operator sees in a file manager.
+std::vector<std::string> namesIn(const std::filesystem::path& folder);
 
 // The bytes as upper-case hex digits, as the server's HEX() writes them.
 std::string hex(std::string_view bytes);
