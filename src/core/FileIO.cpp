@@ -1,12 +1,10 @@
 #include "core/FileIO.h"
 
+#include "core/FileReplace.h"
+
 #include <atomic>
 #include <fstream>
 #include <system_error>
-
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 namespace orvane {
 
@@ -31,13 +29,8 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     static std::atomic<unsigned> counter{0};
     std::error_code ec;
     if (path.empty() || std::filesystem::is_directory(path, ec)) return false;
-#ifdef _WIN32
-    const auto pid = 0;
-#else
-    const auto pid = static_cast<long>(getpid());
-#endif
     auto temp = path;
-    temp += ".tmp" + std::to_string(pid) + "-" + std::to_string(counter++);
+    temp += ".tmp" + processTag() + "-" + std::to_string(counter++);
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out) return false;
@@ -49,8 +42,7 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
             return false;
         }
     }
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
+    if (!replaceFile(temp, path)) {
         std::filesystem::remove(temp, ec);
         return false;
     }

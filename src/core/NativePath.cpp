@@ -8,7 +8,8 @@ namespace orvane {
 
 std::filesystem::path nativePath(std::string_view gbkPath) {
 #ifdef _WIN32
-    return std::filesystem::path(gbkToUtf8(gbkPath), std::filesystem::path::format::native_format);
+    // Windows takes '\' as it stands.
+    const std::string utf8 = gbkToUtf8(gbkPath);
 #else
     std::string slashed;
     slashed.reserve(gbkPath.size());
@@ -20,8 +21,11 @@ std::filesystem::path nativePath(std::string_view gbkPath) {
             slashed.append(gbkPath.substr(i, len));
         i += len;
     }
-    return std::filesystem::path(gbkToUtf8(slashed));
+    const std::string utf8 = gbkToUtf8(slashed);
 #endif
+    // Built from UTF-8 code units, never from a narrow string: on Windows a narrow string is read in the
+    // ANSI code page, which turns every Chinese folder name into one that does not exist.
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
 std::string gbkPathText(const std::filesystem::path& path) {

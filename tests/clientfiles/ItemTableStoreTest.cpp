@@ -1,5 +1,5 @@
 #include "ItemFileBytes.h"
-#include "TestSupport.h"
+#include "TestFiles.h"
 #include "clientfiles/ItemTable.h"
 #include "core/FileIO.h"
 #include "core/Gbk.h"

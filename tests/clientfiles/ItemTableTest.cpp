@@ -1,6 +1,6 @@
 #include "clientfiles/ItemTable.h"
 #include "ItemFileBytes.h"
-#include "TestSupport.h"
+#include "TestFiles.h"
 #include "core/FileIO.h"
 #include "core/Gbk.h"
 

@@ -1,6 +1,6 @@
 #include "clientfiles/ShopFile.h"
 #include "ShopFileBytes.h"
-#include "TestSupport.h"
+#include "TestFiles.h"
 #include "core/FileIO.h"
 #include "core/Gbk.h"
 

@@ -1,5 +1,5 @@
 #include "core/IniFile.h"
-#include "TestSupport.h"
+#include "TestFiles.h"
 #include "core/FileIO.h"
 
 #include <gtest/gtest.h>

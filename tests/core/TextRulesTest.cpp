@@ -82,9 +82,27 @@ TEST(GbkText, ProgramTextsAndScreenEdge) {
     EXPECT_EQ(gbkToUtf8("\xFF"), "\xEF\xBF\xBD");            // not GBK: shown as a replacement mark
 }
 
+// The path must name the characters the GBK text names, whatever the running system does with narrow
+// strings; generic_u8string reads the path back as Unicode on every system.
 TEST(NativePath, WindowsTextsBecomeLocalPaths) {
-    EXPECT_EQ(nativePath("D:\\Game\\ini\\itemtype.dat").generic_string(), "D:/Game/ini/itemtype.dat");
-    // The trail byte 5C of D5 5C is no separator.
-    EXPECT_EQ(nativePath("\xD5\x5C\\x").generic_string(), gbkToUtf8("\xD5\x5C") + "/x");
-    EXPECT_EQ(gbkPathText(nativePath(gbk("客户端\\ini"))), gbk("客户端/ini"));
+    const auto utf8Of = [](const std::filesystem::path& path) {
+        const auto text = path.generic_u8string();
+        return std::string(text.begin(), text.end());
+    };
+    const struct {
+        std::string text;
+        std::string utf8;
+    } cases[] = {
+        {"D:\\Game\\ini\\itemtype.dat", "D:/Game/ini/itemtype.dat"},
+        {gbk("D:\\客户端\\ini\\道具.dat"), "D:/客户端/ini/道具.dat"},
+        // The trail byte 5C of D5 5C is no separator.
+        {"\xD5\x5C\\x", "誠/x"},
+        // A folder name in UTF-8 ("道具") is still read as GBK, never passed through as other bytes.
+        {"\xE9\x81\x93\xE5\x85\xB7\\x", "閬撳叿/x"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(utf8Of(nativePath(c.text)), c.utf8) << c.text;
+
+    const auto folder = nativePath(gbk("客户端\\ini"));
+    EXPECT_EQ(nativePath(gbkPathText(folder)), folder);
+    EXPECT_EQ(gbkPathText(nativePath(gbk("客户端"))), gbk("客户端"));
 }

@@ -1,31 +1,5 @@
 #include "TestSupport.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <unistd.h>
-
-namespace orvane::test {
-
-std::filesystem::path fixturesDir() {
-    if (const char* env = std::getenv("ORVANE_FIXTURES_DIR")) return env;
-    return ORVANE_FIXTURES_DIR;
-}
-
-TempDir::TempDir() {
-    static std::atomic<int> counter{0};
-    m_path = std::filesystem::temp_directory_path() /
-             ("orvane-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(m_path);
-    std::filesystem::create_directories(m_path);
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
-}
-
-} // namespace orvane::test
-
 #include "core/FileIO.h"
 #include "core/Gbk.h"
 
@@ -89,16 +63,6 @@ void reloadDemoData() {
     loadFixture("account", "account_demo.sql");
     loadFixture("my", "game_schema.sql");
     loadFixture("my", "game_demo.sql");
-}
-
-std::string hex(std::string_view bytes) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out.push_back(digits[c >> 4]);
-        out.push_back(digits[c & 15]);
-    }
-    return out;
 }
 
 } // namespace orvane::test

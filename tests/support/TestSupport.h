@@ -1,31 +1,7 @@
 #pragma once
-// Helpers shared by the tests.
+// Helpers shared by the tests: those of TestFiles.h, and the throwaway database server.
 
-#include <filesystem>
-#include <string>
-#include <string_view>
-
-namespace orvane::test {
-
-// The folder of the fixture files.
-std::filesystem::path fixturesDir();
-
-// A fresh, empty folder that is removed with the object.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return m_path; }
-    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
-
-private:
-    std::filesystem::path m_path;
-};
-
-} // namespace orvane::test
-
+#include "TestFiles.h"
 #include "db/DatabaseSession.h"
 
 namespace orvane::test {
@@ -37,9 +13,6 @@ ConnectionSettings serverSettings();
 // calling test when there is none.
 ConnectionPtr connectGame(DatabaseSession& session);
 ConnectionPtr connectAccount(DatabaseSession& session);
-
-// The bytes as upper-case hex digits, as the server's HEX() writes them.
-std::string hex(std::string_view bytes);
 
 // Runs a statement and answers the first column of the first row ("" when none).
 std::string queryValue(const ConnectionPtr& connection, const std::string& sql);
