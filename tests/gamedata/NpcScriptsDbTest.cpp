@@ -256,10 +256,13 @@ TEST_F(ScriptDb, NpcUpdateKeepsTheBlanksOfAnUntouchedName) {
 TEST_F(ScriptDb, ReferenceListsGiveNameAndEntryId) {
     Loaded monsters = load(loadDropMonsters);
     ASSERT_TRUE(monsters.result.statementOk);
-    ASSERT_EQ(monsters.rows.size(), 33u);
+    // A monster with two rules is listed once per rule, in rule order.
+    ASSERT_EQ(monsters.rows.size(), 35u);
     EXPECT_EQ(monsters.rows.front(), (Cells{gbk("稻草人"), "101", "0"}));
-    EXPECT_EQ(monsters.rows.back(), (Cells{gbk("魔王"), "150", "2101500"}));
-    EXPECT_EQ(referenceScriptEntry(monsters.rows.back()), (ScriptEntry{gbk("魔王"), "2101500"}));
+    EXPECT_EQ(monsters.rows[32], (Cells{gbk("魔王"), "150", "2101500"}));
+    EXPECT_EQ(monsters.rows[33], monsters.rows[32]);
+    EXPECT_EQ(monsters.rows.back(), (Cells{gbk("监狱卫兵"), "120", "0"}));
+    EXPECT_EQ(referenceScriptEntry(monsters.rows[32]), (ScriptEntry{gbk("魔王"), "2101500"}));
 
     Loaded goods = load(loadGoods);
     ASSERT_TRUE(goods.result.statementOk);
