@@ -3,6 +3,7 @@
 #include "core/FileIO.h"
 #include "core/Gbk.h"
 #include "core/IniFile.h"
+#include "journal/JournaledWrite.h"
 
 #include <gtest/gtest.h>
 
@@ -256,6 +257,42 @@ TEST(Journal, FiltersByTableAndByText) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.filter.table + "/" + c.filter.text);
         EXPECT_EQ(t.ids(c.filter), c.expected);
+    }
+}
+
+TEST(Journal, UndoRefusesWhatCannotBeTakenBack) {
+    TestJournal t;
+    std::string error;
+    int64_t backup = t.journal->recordBackup({"127.0.0.1:3306", "my"}, "my_bak_1", error);
+    JournalEntry failedEntry = updateEntry("cq_user", "1");
+    int64_t failed = t.journal->begin(failedEntry, error);
+    t.journal->finish(failed, JournalOutcome::Failed, 0, "error", {}, error);
+    JournalEntry keyless = updateEntry("cq_user", "2");
+    keyless.keyColumns.clear();
+    int64_t noKey = t.write(keyless, {});
+    JournalEntry elsewhere = updateEntry("cq_user", "3");
+    elsewhere.place.server = "10.0.0.9:3306";
+    int64_t other = t.write(elsewhere, {});
+
+    struct Case {
+        int64_t id;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {backup, gbk("这是清理前的备份记录，数据请从备份库 ") + "my_bak_1" + gbk(" 恢复")},
+        {failed, gbk("这次操作没有执行，无需撤销")},
+        {noKey, gbk("这张表没有主键，无法撤销")},
+        {other, gbk("这条记录属于另一台数据库服务器，无法在这里撤销")},
+        {9999, gbk("操作记录中没有这一条")},
+    };
+    DatabaseSession session; // none of these gets as far as connecting
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        UndoPlan plan = planUndo(*t.journal, session, ConnectionSettings::defaults(), c.id);
+        EXPECT_EQ(plan.refusal, c.refusal);
+        EXPECT_TRUE(plan.steps.empty());
+        EXPECT_FALSE(plan.connection);
+        EXPECT_EQ(runUndo(*t.journal, plan).message, c.refusal);
     }
 }
 
