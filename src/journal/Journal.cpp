@@ -474,4 +474,11 @@ int64_t Journal::prune(std::string& error) {
     return sqlite3_changes(m_db);
 }
 
+std::unique_ptr<Journal> startJournal(const std::filesystem::path& programDir, std::string& error) {
+    auto journal =
+        std::make_unique<Journal>(programDir / kJournalFileName, readJournalSettings(programDir / kSettingsFileName));
+    journal->prune(error);
+    return journal;
+}
+
 } // namespace orvane

@@ -146,4 +146,9 @@ private:
     sqlite3* m_db = nullptr;
 };
 
+// The installation's journal as start-up opens it: beside the settings file in `programDir`, with the
+// settings read from it, pruned once. A prune that fails says why in `error`; the journal is handed
+// out all the same, and its first write will refuse with the reason if it still cannot be written.
+std::unique_ptr<Journal> startJournal(const std::filesystem::path& programDir, std::string& error);
+
 } // namespace orvane

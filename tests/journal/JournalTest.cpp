@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 #include "core/FileIO.h"
 #include "core/Gbk.h"
-#include "core/IniFile.h"
+#include "db/ConnectionSettings.h"
 #include "journal/JournaledWrite.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +163,23 @@ TEST(Journal, PrunesOnlyWhatIsBothOldAndBeyondTheNewest) {
         sqlite3_finalize(count);
         sqlite3_close(db);
     }
+}
+
+TEST(Journal, StartUpReadsTheSettingsAndPrunes) {
+    TestJournal t;
+    t.clock = std::time(nullptr) - 400 * 86400;
+    for (const char* id : {"1", "2", "3"}) t.write(updateEntry("cq_user", id), {});
+    t.journal.reset();
+    writeFileAtomically(t.dir / kSettingsFileName, "[DataBase]\nJournal=0\nJournalKeepEntries=1\n");
+
+    std::string error;
+    auto journal = startJournal(t.dir.path(), error);
+    EXPECT_EQ(error, "");
+    EXPECT_FALSE(journal->enabled());
+    EXPECT_EQ(journal->file(), t.dir / kJournalFileName);
+    auto left = journal->entries({}, 10, error);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].key, "id=3");
 }
 
 TEST(Journal, PruningAJournalNobodyWroteCreatesNothing) {
