@@ -7,9 +7,38 @@
 
 #include <sqlite3.h>
 
+#include <map>
 #include <utility>
 
 namespace orvane {
+
+// Every entry runs the same few statements; preparing them once keeps an entry's cost to its writes.
+class Journal::Statements {
+public:
+    explicit Statements(sqlite3* db) : m_db(db) {}
+    ~Statements() {
+        for (auto& kept : m_kept) sqlite3_finalize(kept.second);
+    }
+    Statements(const Statements&) = delete;
+    Statements& operator=(const Statements&) = delete;
+
+    sqlite3* db() const { return m_db; }
+    // The kept statement for a text, prepared on first use; nullptr when it does not prepare.
+    sqlite3_stmt* get(const std::string& sql) {
+        if (auto it = m_kept.find(sql); it != m_kept.end()) return it->second;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v3(m_db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return nullptr;
+        }
+        m_kept.emplace(sql, stmt);
+        return stmt;
+    }
+
+private:
+    sqlite3* m_db;
+    std::map<std::string, sqlite3_stmt*> m_kept;
+};
 
 namespace {
 
@@ -18,10 +47,11 @@ namespace {
 constexpr int kSchemaVersion = 1;
 
 // Texts are BLOBs so that SQLite never touches their bytes; `value` NULL is SQL NULL, x'' is empty.
-// Ids never come back after a prune (AUTOINCREMENT), so `undoes` can never point at a stranger.
+// A prune removes the oldest entries and always keeps the newest, so an id is never handed out twice
+// and `undoes` can never point at a stranger.
 constexpr const char* kSchema = R"(
 CREATE TABLE entry (
-  id        INTEGER PRIMARY KEY AUTOINCREMENT,
+  id        INTEGER PRIMARY KEY,
   at        INTEGER NOT NULL,
   server    BLOB NOT NULL,
   db        BLOB NOT NULL,
@@ -53,11 +83,22 @@ PRAGMA user_version = 1;
 constexpr int kBefore = 0;
 constexpr int kAfter = 1;
 
-// A prepared statement that finalizes itself.
+// A prepared statement: its own, finalized at the end, or one of the journal's kept statements, reset
+// for its next use.
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql) { m_ok = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) == SQLITE_OK; }
-    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(sqlite3* db, const char* sql) : m_owned(true) {
+        m_ok = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) == SQLITE_OK;
+    }
+    explicit Statement(sqlite3_stmt* kept) : m_stmt(kept), m_ok(kept != nullptr), m_owned(false) {}
+    ~Statement() {
+        if (m_owned) {
+            sqlite3_finalize(m_stmt);
+        } else if (m_stmt) {
+            sqlite3_reset(m_stmt);
+            sqlite3_clear_bindings(m_stmt);
+        }
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -98,6 +139,7 @@ public:
 private:
     sqlite3_stmt* m_stmt = nullptr;
     bool m_ok = false;
+    bool m_owned = false;
 };
 
 std::string sqliteError(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
@@ -162,8 +204,8 @@ std::vector<std::string> splitLines(std::string_view text) {
     return parts;
 }
 
-bool insertImages(sqlite3* db, int64_t id, int phase, const std::vector<ImageRow>& rows) {
-    Statement insert(db, "INSERT INTO image(entry, phase, row, col, name, value) VALUES(?,?,?,?,?,?)");
+bool insertImages(Journal::Statements& kept, int64_t id, int phase, const std::vector<ImageRow>& rows) {
+    Statement insert(kept.get("INSERT INTO image(entry, phase, row, col, name, value) VALUES(?,?,?,?,?,?)"));
     if (!insert.ok()) return false;
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (std::size_t c = 0; c < rows[r].size(); ++c) {
@@ -202,8 +244,8 @@ JournalEntry readEntry(const Statement& s) {
     return e;
 }
 
-bool readImages(sqlite3* db, JournalEntry& e) {
-    Statement select(db, "SELECT phase, row, name, value FROM image WHERE entry=? ORDER BY phase, row, col");
+bool readImages(Journal::Statements& kept, JournalEntry& e) {
+    Statement select(kept.get("SELECT phase, row, name, value FROM image WHERE entry=? ORDER BY phase, row, col"));
     if (!select.ok()) return false;
     select.bind(1, e.id);
     int rc;
@@ -283,7 +325,10 @@ std::string describeChanges(const JournalEntry& e) {
 Journal::Journal(std::filesystem::path file, JournalSettings settings, Clock clock)
     : m_file(std::move(file)), m_settings(settings), m_clock(std::move(clock)) {}
 
-Journal::~Journal() { sqlite3_close_v2(m_db); }
+Journal::~Journal() {
+    m_statements.reset(); // finalized before the close
+    sqlite3_close_v2(m_db);
+}
 
 std::time_t Journal::now() const { return m_clock ? m_clock() : std::time(nullptr); }
 
@@ -329,6 +374,7 @@ bool Journal::open(std::string& error) {
         return false;
     }
     m_db = db;
+    m_statements = std::make_unique<Statements>(db);
     return true;
 }
 
@@ -337,8 +383,8 @@ int64_t Journal::begin(const JournalEntry& e, std::string& error) {
     if (!open(error)) return 0;
     Transaction tx(m_db, error);
     if (!tx.open()) return 0;
-    Statement insert(m_db, "INSERT INTO entry(at, server, db, tbl, rowkey, cond, statement, kind, undoes, keycols) "
-                           "VALUES(?,?,?,?,?,?,?,?,?,?)");
+    Statement insert(m_statements->get("INSERT INTO entry(at, server, db, tbl, rowkey, cond, statement, kind, "
+                                       "undoes, keycols) VALUES(?,?,?,?,?,?,?,?,?,?)"));
     if (!insert.ok()) return tx.fail();
     insert.bind(1, static_cast<int64_t>(now()));
     insert.bind(2, std::string_view(e.place.server));
@@ -352,7 +398,7 @@ int64_t Journal::begin(const JournalEntry& e, std::string& error) {
     insert.bind(10, std::string_view(joinLines(e.keyColumns)));
     if (!insert.run()) return tx.fail();
     int64_t id = sqlite3_last_insert_rowid(m_db);
-    if (!insertImages(m_db, id, kBefore, e.before)) return tx.fail();
+    if (!insertImages(*m_statements, id, kBefore, e.before)) return tx.fail();
     return tx.commit() ? id : 0;
 }
 
@@ -362,14 +408,14 @@ bool Journal::finish(int64_t id, JournalOutcome outcome, uint64_t matched, std::
     if (!open(error)) return false;
     Transaction tx(m_db, error);
     if (!tx.open()) return false;
-    Statement update(m_db, "UPDATE entry SET outcome=?, matched=?, error=? WHERE id=?");
+    Statement update(m_statements->get("UPDATE entry SET outcome=?, matched=?, error=? WHERE id=?"));
     if (!update.ok()) return tx.fail();
     update.bind(1, static_cast<int64_t>(outcome));
     update.bind(2, static_cast<int64_t>(matched));
     update.bind(3, serverError);
     update.bind(4, id);
     if (!update.run()) return tx.fail();
-    if (!insertImages(m_db, id, kAfter, after)) return tx.fail();
+    if (!insertImages(*m_statements, id, kAfter, after)) return tx.fail();
     return tx.commit();
 }
 
@@ -384,10 +430,30 @@ int64_t Journal::recordBackup(const JournalPlace& place, std::string_view backup
     return id;
 }
 
+namespace {
+std::string keyCacheName(const JournalPlace& place, std::string_view table) {
+    std::string name = place.server;
+    name.append(1, '\0').append(place.database).append(1, '\0').append(table);
+    return name;
+}
+} // namespace
+
+std::optional<std::vector<std::string>> Journal::knownKey(const JournalPlace& place, std::string_view table) {
+    std::lock_guard lock(m_mutex);
+    auto it = m_keys.find(keyCacheName(place, table));
+    if (it == m_keys.end()) return std::nullopt;
+    return it->second;
+}
+
+void Journal::rememberKey(const JournalPlace& place, std::string_view table, std::vector<std::string> columns) {
+    std::lock_guard lock(m_mutex);
+    m_keys[keyCacheName(place, table)] = std::move(columns);
+}
+
 std::optional<JournalEntry> Journal::entry(int64_t id, std::string& error) {
     std::lock_guard lock(m_mutex);
     if (!open(error)) return std::nullopt;
-    Statement select(m_db, (std::string(kEntryColumns) + "WHERE id=?").c_str());
+    Statement select(m_statements->get(std::string(kEntryColumns) + "WHERE id=?"));
     if (!select.ok()) {
         error = sqliteError(m_db);
         return std::nullopt;
@@ -399,7 +465,7 @@ std::optional<JournalEntry> Journal::entry(int64_t id, std::string& error) {
         return std::nullopt;
     }
     JournalEntry e = readEntry(select);
-    if (!readImages(m_db, e)) {
+    if (!readImages(*m_statements, e)) {
         error = sqliteError(m_db);
         return std::nullopt;
     }
@@ -415,7 +481,7 @@ std::vector<JournalEntry> Journal::entries(const JournalFilter& filter, std::siz
     std::string sql = kEntryColumns;
     if (!filter.table.empty()) sql += "WHERE tbl=? ";
     sql += "ORDER BY id DESC";
-    Statement select(m_db, sql.c_str());
+    Statement select(m_statements->get(sql));
     if (!select.ok()) {
         error = sqliteError(m_db);
         return out;
@@ -424,7 +490,7 @@ std::vector<JournalEntry> Journal::entries(const JournalFilter& filter, std::siz
     int rc;
     while (out.size() < limit && (rc = select.step()) == SQLITE_ROW) {
         JournalEntry e = readEntry(select);
-        if (!readImages(m_db, e)) {
+        if (!readImages(*m_statements, e)) {
             error = sqliteError(m_db);
             return out;
         }
@@ -443,7 +509,7 @@ std::vector<int64_t> Journal::undoneBy(int64_t id, std::string& error) {
     std::vector<int64_t> ids;
     std::lock_guard lock(m_mutex);
     if (!open(error)) return ids;
-    Statement select(m_db, "SELECT id FROM entry WHERE undoes=? ORDER BY id DESC");
+    Statement select(m_statements->get("SELECT id FROM entry WHERE undoes=? ORDER BY id DESC"));
     if (!select.ok()) {
         error = sqliteError(m_db);
         return ids;
@@ -459,8 +525,8 @@ int64_t Journal::prune(std::string& error) {
     if (!open(error)) return 0;
     // An entry goes only when it is both too old and not among the newest keepEntries; with fewer
     // entries than that the subquery is NULL and nothing goes.
-    Statement remove(m_db, "DELETE FROM entry WHERE at < ? AND id <= "
-                           "(SELECT id FROM entry ORDER BY id DESC LIMIT 1 OFFSET ?)");
+    Statement remove(m_statements->get("DELETE FROM entry WHERE at < ? AND id <= "
+                                       "(SELECT id FROM entry ORDER BY id DESC LIMIT 1 OFFSET ?)"));
     if (!remove.ok()) {
         error = sqliteError(m_db);
         return 0;

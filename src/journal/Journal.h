@@ -16,6 +16,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -136,6 +137,13 @@ public:
     // a journal that does not exist yet is left uncreated. Answers the number of entries removed.
     int64_t prune(std::string& error);
 
+    // The primary key of a table at a place, as the journaled write last looked it up: a Modify then
+    // costs no look-up of its own. Nothing when it was never looked up.
+    std::optional<std::vector<std::string>> knownKey(const JournalPlace& place, std::string_view table);
+    void rememberKey(const JournalPlace& place, std::string_view table, std::vector<std::string> columns);
+
+    class Statements; // prepared once per open journal
+
 private:
     bool open(std::string& error);
 
@@ -144,6 +152,8 @@ private:
     Clock m_clock;
     std::mutex m_mutex;
     sqlite3* m_db = nullptr;
+    std::unique_ptr<Statements> m_statements;
+    std::map<std::string, std::vector<std::string>> m_keys; // server, database and table, NUL apart
 };
 
 // The installation's journal as start-up opens it: beside the settings file in `programDir`, with the

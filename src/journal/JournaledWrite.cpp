@@ -63,6 +63,10 @@ std::optional<std::vector<std::string>> primaryKey(const ConnectionPtr& connecti
     return columns;
 }
 
+bool hasColumns(const ImageRow& row, const std::vector<std::string>& names) {
+    return std::all_of(names.begin(), names.end(), [&](const auto& name) { return imageValue(row, name) != nullptr; });
+}
+
 std::string literal(const ConnectionPtr& connection, const std::optional<std::string>& value) {
     return value ? "'" + DatabaseSession::escape(connection, *value) + "'" : std::string("NULL");
 }
@@ -127,11 +131,13 @@ WriteOutcome writeJournaled(Journal& journal, const ConnectionPtr& connection, c
         return outcome;
     };
 
-    auto keys = primaryKey(connection, write.table);
-    auto before = keys ? selectRows(connection, "SELECT * FROM " + identifier(write.table) + " WHERE " +
-                                                    write.condition + " FOR UPDATE")
-                       : std::nullopt;
-    if (!before) return failed({WriteStatus::Failed, 0, connection->lastError(), {}, 0});
+    const std::string read = "SELECT * FROM " + identifier(write.table) + " WHERE " + write.condition + " FOR UPDATE";
+    auto keys = journal.knownKey(place, write.table);
+    auto before = selectRows(connection, read);
+    // A key remembered from before that the table no longer has is looked up again.
+    if (before && keys && !before->empty() && !hasColumns(before->front(), *keys)) keys.reset();
+    if (before && !keys && (keys = primaryKey(connection, write.table))) journal.rememberKey(place, write.table, *keys);
+    if (!before || !keys) return failed({WriteStatus::Failed, 0, connection->lastError(), {}, 0});
 
     JournalEntry entry;
     entry.place = place;
