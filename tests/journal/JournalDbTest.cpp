@@ -238,6 +238,21 @@ TEST_F(JournalDb, OutcomesAreRecordedAsTheServerGaveThem) {
     EXPECT_EQ(queryValue(c, "SELECT count(*) FROM journal_probe"), "2");
 }
 
+// The journal remembers each table's key; a table built again with another key is looked up afresh.
+TEST_F(JournalDb, ATableWhoseKeyChangedIsLookedUpAgain) {
+    ASSERT_TRUE(write("journal_probe", "`id`='1'", "UPDATE journal_probe SET level=8 WHERE `id`='1'").ok());
+    ASSERT_TRUE(DatabaseSession::execute(c, "DROP TABLE journal_probe"));
+    ASSERT_TRUE(DatabaseSession::execute(c, "CREATE TABLE journal_probe (pid int NOT NULL PRIMARY KEY, level int)"));
+    ASSERT_TRUE(DatabaseSession::execute(c, "INSERT INTO journal_probe VALUES (1, 5)"));
+
+    WriteOutcome w = write("journal_probe", "`pid`='1'", "UPDATE journal_probe SET level=6 WHERE `pid`='1'");
+    ASSERT_TRUE(w.ok());
+    std::string error;
+    EXPECT_EQ(journal.entry(w.entryId, error)->key, "pid=1");
+    EXPECT_TRUE(undo(w.entryId).ok);
+    EXPECT_EQ(queryValue(c, "SELECT level FROM journal_probe WHERE pid=1"), "5");
+}
+
 TEST_F(JournalDb, TurnedOffTheStatementGoesOutUnrecorded) {
     Journal off(dir / kJournalFileName, {false, 90, 100000});
     WriteOutcome w = journaledWrite(off, c, place,
