@@ -1,0 +1,108 @@
+// What journaling costs one Modify: the monster editor's single-row UPDATE sent alone, against the same
+// UPDATE through journaledWrite (primary key look-up, locked read of the row before, the journal's
+// SQLite entry, the statement, the read after and the entry's outcome). The journal lies on the same
+// disk as the program would. Needs the throwaway server (scripts/testdb start).
+//
+// Read the first two times side by side: the difference is the added time per edit, their quotient the
+// ratio. The last two split the added time between the server and the journal file.
+
+#include "BenchDatabase.h"
+#include "TestSupport.h"
+#include "db/DatabaseSession.h"
+#include "journal/JournaledWrite.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace orvane;
+
+namespace {
+
+constexpr int kFirstId = 100001; // the large fixture's monster types
+constexpr int kRows = 50000;
+
+// The editor's statement for one row; the value changes each time so that every UPDATE writes.
+JournaledStatement modify(int64_t n) {
+    const std::string id = std::to_string(kFirstId + n % kRows);
+    const std::string condition = "(`id`='" + id + "')";
+    return {"cq_monstertype", condition,
+            "UPDATE `cq_monstertype` SET `life`='" + std::to_string(1000 + n % 997) + "',`level`='" +
+                std::to_string(n % 120) + "' WHERE" + condition};
+}
+
+ConnectionPtr benchConnection(DatabaseSession& session) {
+    bench::prepareBenchDatabase("large_monstertype.sql");
+    return session.openConnection(bench::benchSettings(), SettingKey::AccSQLHost, SettingKey::MsgSQLDB);
+}
+
+void ModifyAlone(benchmark::State& state) {
+    DatabaseSession session;
+    auto c = benchConnection(session);
+    if (!c) return state.SkipWithError("no connection");
+    int64_t n = 0;
+    for (auto _ : state) {
+        if (!DatabaseSession::execute(c, modify(n++).statement) || DatabaseSession::matchedRows(c) != 1)
+            return state.SkipWithError("modify failed");
+    }
+}
+
+void ModifyJournaled(benchmark::State& state) {
+    DatabaseSession session;
+    auto c = benchConnection(session);
+    if (!c) return state.SkipWithError("no connection");
+    test::TempDir dir;
+    Journal journal(dir / kJournalFileName, {});
+    const JournalPlace place = journalPlace(bench::benchSettings(), SettingKey::AccSQLHost, SettingKey::MsgSQLDB);
+    int64_t n = 0;
+    for (auto _ : state) {
+        WriteOutcome w = journaledWrite(journal, c, place, modify(n++));
+        if (!w.ok() || w.matched != 1 || !w.entryId || !w.message.empty())
+            return state.SkipWithError("journaled modify failed");
+    }
+    state.counters["entries"] = static_cast<double>(n);
+}
+
+// The server's share of the added time: the same Modify between a locked read before and a read after,
+// in one transaction, without the journal.
+void ModifyWithReads(benchmark::State& state) {
+    DatabaseSession session;
+    auto c = benchConnection(session);
+    if (!c) return state.SkipWithError("no connection");
+    int64_t n = 0;
+    auto read = [&](const std::string& sql) {
+        if (!DatabaseSession::execute(c, sql)) return false;
+        auto r = session.storeResult(c);
+        session.freeResult(r);
+        return true;
+    };
+    for (auto _ : state) {
+        const JournaledStatement w = modify(n++);
+        const std::string select = "SELECT * FROM `cq_monstertype` WHERE " + w.condition;
+        if (!DatabaseSession::execute(c, "START TRANSACTION") || !read(select + " FOR UPDATE") ||
+            !DatabaseSession::execute(c, w.statement) || !read(select) || !DatabaseSession::execute(c, "COMMIT"))
+            return state.SkipWithError("statements failed");
+    }
+}
+
+// The journal's share: one entry of a monster type's 27 columns written before and finished after.
+void JournalEntryOnly(benchmark::State& state) {
+    test::TempDir dir;
+    Journal journal(dir / kJournalFileName, {});
+    JournalEntry e;
+    e.table = "cq_monstertype";
+    e.keyColumns = {"id"};
+    e.before = {ImageRow(27, ImageCell{"attack_min", std::string("12345")})};
+    std::string error;
+    for (auto _ : state) {
+        int64_t id = journal.begin(e, error);
+        if (!id || !journal.finish(id, JournalOutcome::Done, 1, {}, e.before, error))
+            return state.SkipWithError("journal failed");
+    }
+}
+
+} // namespace
+
+BENCHMARK(ModifyAlone)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(ModifyJournaled)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(ModifyWithReads)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(JournalEntryOnly)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK_MAIN();

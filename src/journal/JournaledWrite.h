@@ -1,0 +1,86 @@
+#pragma once
+// Journaled writes to the game databases, and taking them back.
+//
+// An editor that changes or deletes a row hands its statement to journaledWrite instead of executing
+// it itself:
+//
+//     auto place = journalPlace(settings, endpoint.host, endpoint.database);
+//     auto outcome = journaledWrite(journal, connection, place, {"cq_monstertype", "`id`='12'", sql});
+//
+// The rows the condition names are read first on the same connection (SELECT * with the same condition)
+// and recorded; only then does the statement go out, and what it left is read back and recorded with
+// its outcome. When the journal cannot be written nothing is sent: the write is refused with a message.
+//
+// Undo is two steps so the page can ask first: planUndo works out the statements and whether the rows
+// have changed since the entry (naming the columns), runUndo sends them, each journaled in turn.
+
+#include "db/ConnectionSettings.h"
+#include "db/DatabaseSession.h"
+#include "journal/Journal.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orvane {
+
+// The server and database an endpoint of the connection fields names.
+JournalPlace journalPlace(const ConnectionSettings& settings, SettingKey host, SettingKey database);
+
+// One UPDATE or DELETE as an editor sends it: the table it names (without quotes), its condition
+// exactly as it stands after WHERE, and the statement.
+struct JournaledStatement {
+    std::string table;
+    std::string condition;
+    std::string statement;
+};
+
+enum class WriteStatus {
+    Done,    // the server took the statement (matched may still be 0)
+    Failed,  // no connection, or the server refused the statement or the read before it
+    Refused, // nothing was sent: the journal could not be written, or the statement is no UPDATE/DELETE
+};
+
+struct WriteOutcome {
+    WriteStatus status = WriteStatus::Failed;
+    uint64_t matched = 0;    // rows the statement matched (Done)
+    std::string serverError; // the server's error (Failed)
+    std::string message;     // GBK, for a message box: why it was refused, or that the outcome was not recorded
+    int64_t entryId = 0;     // the journal entry (0: not journaled)
+    bool ok() const { return status == WriteStatus::Done; }
+};
+
+// Records, sends and records again. With journaling turned off the statement is simply sent.
+WriteOutcome journaledWrite(Journal& journal, const ConnectionPtr& connection, const JournalPlace& place,
+                            const JournaledStatement& write);
+
+// One statement an undo sends.
+struct UndoStep {
+    JournaledStatement write;
+};
+
+struct UndoPlan {
+    int64_t entryId = 0;
+    std::string refusal;                     // GBK; not empty: the entry cannot be taken back, say this
+    std::vector<std::string> changedColumns; // columns whose values differ now from what the entry left
+    std::string question;                    // GBK, the Yes/No question (naming changedColumns if any)
+    std::vector<UndoStep> steps;
+    ConnectionPtr connection; // the connection the plan read the rows on; runUndo sends on it
+    JournalPlace place;
+};
+
+// Reads the entry and the rows it touched as they are now, on a connection of its own to the entry's
+// database (host and port of the current settings, which must be the entry's server).
+UndoPlan planUndo(Journal& journal, DatabaseSession& session, const ConnectionSettings& settings, int64_t entryId);
+
+struct UndoOutcome {
+    bool ok = false;
+    std::string message; // GBK, for a message box
+    std::vector<int64_t> entryIds;
+};
+
+// Sends the plan's statements, each through journaledWrite with `undoes` set; stops at the first that
+// fails or finds no row.
+UndoOutcome runUndo(Journal& journal, const UndoPlan& plan);
+
+} // namespace orvane
