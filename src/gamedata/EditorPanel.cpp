@@ -29,21 +29,9 @@ EditorPanel::EditorPanel(MainWindow& window, const EditorTable& table, QWidget* 
     m_list = new ListView(QString::fromUtf8(t.listObjectName), headings, this);
     outer->addWidget(m_list, 1);
 
-    // The form reads in formOrder; the panel keeps its fields in table order.
-    std::vector<std::string> labels, names;
-    std::vector<FieldSpec> specs;
-    labels.reserve(t.formOrder.size());
-    names.reserve(t.formOrder.size());
-    for (int f : t.formOrder) {
-        const FormField& field = t.fields.at(static_cast<std::size_t>(f));
-        labels.push_back(gbkToUtf8(field.label));
-        names.push_back(field.objectName);
-    }
-    for (std::size_t i = 0; i < labels.size(); ++i) specs.push_back({labels[i].c_str(), names[i].c_str()});
+    m_form = std::make_unique<FormBinder>(this, t.fields, window.prompter());
     auto* grid = new QGridLayout();
-    std::vector<QLineEdit*> laidOut = addFieldGrid(this, grid, specs, t.fieldsPerRow);
-    m_fields.resize(t.fields.size());
-    for (std::size_t i = 0; i < laidOut.size(); ++i) m_fields[static_cast<std::size_t>(t.formOrder[i])] = laidOut[i];
+    m_form->layOut(grid, t.formOrder, t.fieldsPerRow);
     outer->addLayout(grid);
 
     auto* bottom = new QHBoxLayout();
@@ -95,9 +83,7 @@ void EditorPanel::afterDisconnect() {
     setWaitingButtonsEnabled(false);
 }
 
-void EditorPanel::show(const EditorMessage& message) {
-    m_window.prompter().message(message.text, message.caption, message.icon);
-}
+void EditorPanel::show(const Message& message) { m_window.prompter().tell(message); }
 
 void EditorPanel::read() {
     if (!m_window.requireConnection()) return;
@@ -121,13 +107,13 @@ void EditorPanel::read() {
 void EditorPanel::showRow(int row) {
     if (row < 0 || row >= m_list->rowCount()) return;
     const FieldTexts texts = fieldsFromCells(*m_table, m_list->rowCells(row));
-    for (std::size_t f = 0; f < m_fields.size(); ++f)
-        if (m_table->fields[f].cell >= 0) setGbkText(m_fields[f], texts[f]);
+    for (std::size_t f = 0; f < m_form->size(); ++f)
+        if (m_table->fields[f].cell >= 0) m_form->setText(f, texts[f]);
 }
 
 void EditorPanel::modify() {
     if (!m_window.requireConnection()) return;
-    std::optional<FieldTexts> texts = readGbkFields(m_fields, m_window.prompter());
+    std::optional<FieldTexts> texts = m_form->texts();
     if (!texts) return;
     show(updateEditorRow(*m_table, *m_window.state().session, m_window.connectionSettings(), *texts).message);
 }
@@ -136,7 +122,7 @@ void EditorPanel::remove() {
     if (!m_window.requireConnection() || !m_table->erase) return;
     const int keyField = m_table->erase->keyField;
     // A character GBK cannot hold is no digit: such an id is refused like any other non-integer.
-    const std::string id = gbkText(field(keyField)).value_or("?");
+    const std::string id = gbkText(m_form->edit(static_cast<std::size_t>(keyField))).value_or("?");
     EditOutcome outcome = deleteEditorRow(*m_table, *m_window.state().session, m_window.connectionSettings(), id);
     if (outcome.ok()) {
         // The list loses the row that was deleted: the selected one when it shows that id (the usual

@@ -6,6 +6,7 @@
 // table; one that does more on a pick overrides showRow.
 
 #include "gamedata/EditorTable.h"
+#include "ui/Forms.h"
 
 #include <QWidget>
 
@@ -27,8 +28,8 @@ public:
 
     const EditorTable& table() const { return *m_table; }
     ListView* list() const { return m_list; }
-    // The form's fields, indexed like EditorTable::fields.
-    QLineEdit* field(int index) const { return m_fields.at(static_cast<std::size_t>(index)); }
+    // The form, its fields indexed like EditorTable::fields.
+    const FormBinder& form() const { return *m_form; }
     QLineEdit* searchField() const { return m_searchField; }
 
     void read();
@@ -46,13 +47,13 @@ private:
     QPushButton* addButton(const EditorButton& entry, QWidget* owner);
     void setWaitingButtonsEnabled(bool enabled);
     void afterDisconnect();
-    void show(const EditorMessage& message);
+    void show(const Message& message);
 
     MainWindow& m_window;
     // Shared with the load's worker, which may still be finishing when the panel goes.
     std::shared_ptr<const EditorTable> m_table;
     ListView* m_list = nullptr;
-    std::vector<QLineEdit*> m_fields;
+    std::unique_ptr<FormBinder> m_form;
     QLineEdit* m_searchField = nullptr;
     std::vector<QPushButton*> m_waitingButtons;
 };

@@ -11,7 +11,8 @@
 // Every text here is GBK, except object names (UTF-8, as the screen names its controls; the lists keep
 // the names the colouring and the disconnect look them up by) and SQL identifiers (ASCII).
 
-#include "core/MessageIcon.h"
+#include "core/FormField.h"
+#include "core/Message.h"
 #include "db/ConnectionSettings.h"
 #include "db/DatabaseSession.h"
 #include "db/RowLoader.h"
@@ -27,14 +28,6 @@
 
 namespace orvane {
 
-// A message box as the panel shows it.
-struct EditorMessage {
-    std::string text;
-    std::string caption;
-    MessageIcon icon = MessageIcon::None;
-    bool operator==(const EditorMessage&) const = default;
-};
-
 // The host and the database an action connects to (keys of the connection fields).
 struct Endpoint {
     SettingKey host = SettingKey::AccSQLHost;
@@ -45,14 +38,6 @@ struct Endpoint {
 struct ListColumn {
     std::string heading;
     CellColumn source;
-};
-
-// One field of the form. `cell` is the list cell copied into it when the operator picks a row (-1:
-// none, the editor fills it some other way).
-struct FormField {
-    std::string label;
-    std::string objectName;
-    int cell = -1;
 };
 
 // `column`='<text of field>' in an UPDATE.
@@ -87,14 +72,14 @@ struct EditorButtons {
 };
 
 struct EditorMessages {
-    EditorMessage modified;      // the UPDATE went through
-    EditorMessage modifyFailed;  // no connection, or the server refused the UPDATE
-    EditorMessage deleted;       // the delete went through
-    EditorMessage deleteFailed;  // no connection, or the server refused the delete
-    EditorMessage deleteRefused; // the id is no integer: nothing was sent
-    EditorMessage modifyMissing; // the UPDATE went through but no row has that key
-    EditorMessage deleteMissing; // the delete went through but no row has that id
-    EditorMessage loadFailed;    // no connection, or the select failed
+    Message modified;      // the UPDATE went through
+    Message modifyFailed;  // no connection, or the server refused the UPDATE
+    Message deleted;       // the delete went through
+    Message deleteFailed;  // no connection, or the server refused the delete
+    Message deleteRefused; // the id is no integer: nothing was sent
+    Message modifyMissing; // the UPDATE went through but no row has that key
+    Message deleteMissing; // the delete went through but no row has that id
+    Message loadFailed;    // no connection, or the select failed
 };
 
 struct EditorTable {
@@ -168,7 +153,7 @@ enum class EditStatus {
 
 struct EditOutcome {
     EditStatus status = EditStatus::Failed;
-    EditorMessage message; // what the panel shows
+    Message message; // what the panel shows
     bool ok() const { return status == EditStatus::Done; }
 };
 

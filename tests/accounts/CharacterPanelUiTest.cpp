@@ -203,6 +203,22 @@ void CharacterPanelUiTest::modifyWritesWhatTheFieldsShow() {
     QCOMPARE(text(h, "SpouseField"), u("月😀"));
     h.setText("SpouseField", "");
 
+    // A name whose last character the column cut in two cannot be retyped; a Modify of another value
+    // keeps its bytes.
+    {
+        DatabaseSession session;
+        QVERIFY(DatabaseSession::execute(connectGame(session),
+                                         "update cq_user set name=unhex('D0A1C1FAD0') where id=10000003"));
+    }
+    searchAccount(h, "xiao");
+    QVERIFY(text(h, "CharacterNameField").contains(QChar(0xFFFD)));
+    h.setText("MoneyField", "778");
+    h.prompter.expectMessage("恭喜你修改成功了", "工具提示", MessageIcon::None);
+    click(h, "ModifyCharacterButton");
+    VERIFY_PROMPTER(h);
+    QCOMPARE(user("hex(name)", "10000003"), std::string("D0A1C1FAD0"));
+    QCOMPARE(user("money", "10000003"), std::string("778"));
+
     // VIP is a tinyint: the account update fails, and that is a failed Modify.
     h.setText("VipField", "300");
     h.prompter.expectMessage("对不起修改失败", "工具提示", MessageIcon::None);

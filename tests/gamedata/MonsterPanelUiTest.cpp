@@ -107,6 +107,7 @@ private slots:
     void failingReadClosesTheWindowAndSays();
     void pickFillsEveryField();
     void modifyWritesEveryColumn();
+    void modifyKeepsTheBytesOfFieldsNotTyped();
     void modifyReportsWhatItCouldNotStore_data();
     void modifyReportsWhatItCouldNotStore();
     void deleteRemovesTheDeletedRow_data();
@@ -300,6 +301,23 @@ void MonsterPanelUiTest::modifyWritesEveryColumn() {
         QVERIFY2(column(kColumnNames[f], "5") == typed[static_cast<std::size_t>(f)], kColumnNames[f]);
     QCOMPARE(column("name", "7"), gbk("狼"));
     QCOMPARE(column("level", "9"), std::string("19"));
+}
+
+// A name cut inside a double-byte character by its column shows as "�"; changing the level must store
+// the level and leave the name's bytes as they were.
+void MonsterPanelUiTest::modifyKeepsTheBytesOfFieldsNotTyped() {
+    QVERIFY(run("update cq_monstertype set name=unhex('D0A1BCA6CD') where id=7"));
+    MonsterUi ui;
+    QVERIFY(ui.start());
+    ui.read();
+    ui.list()->setSelectedRow(ui.rowOfId("7"));
+    QVERIFY(ui.text("怪物名称:").contains(QChar(0xFFFD)));
+    ui.type("等   级:", "18");
+    ui.h.prompter.expectMessage("修改成功", "工具提示", MessageIcon::None);
+    ui.click("MonsterModifyButton");
+    VERIFY_PROMPTER(ui.h);
+    QCOMPARE(column("hex(name)", "7"), std::string("D0A1BCA6CD"));
+    QCOMPARE(column("level", "7"), std::string("18"));
 }
 
 void MonsterPanelUiTest::modifyReportsWhatItCouldNotStore_data() {

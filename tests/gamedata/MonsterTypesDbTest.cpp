@@ -162,7 +162,7 @@ TEST_F(MonsterDb, ModifyWritesEveryColumnFromItsField) {
 
     EditOutcome outcome = updateMonsterType(session, settings, fields);
     EXPECT_EQ(outcome.status, EditStatus::Done) << game->lastError();
-    EXPECT_EQ(outcome.message, (EditorMessage{gbk("修改成功"), gbk("工具提示"), MessageIcon::None}));
+    EXPECT_EQ(outcome.message, (Message{gbk("修改成功"), gbk("工具提示"), MessageIcon::None}));
     for (int f = 0; f < kMonsterColumnCount; ++f)
         EXPECT_EQ(column(columns[f], "5"), fields[static_cast<std::size_t>(f)]) << columns[f];
 
@@ -223,10 +223,10 @@ TEST_F(MonsterDb, ModifyStoresTypedTextsAndReportsRefusedValues) {
         EditOutcome outcome = updateMonsterType(session, settings, fields);
         EXPECT_EQ(outcome.status, c.status);
         if (c.status == EditStatus::Done) {
-            EXPECT_EQ(outcome.message, (EditorMessage{gbk("修改成功"), tip, MessageIcon::None}));
+            EXPECT_EQ(outcome.message, (Message{gbk("修改成功"), tip, MessageIcon::None}));
             EXPECT_EQ(column("hex(" + columnName + ")", "3"), hex(c.text));
         } else {
-            EXPECT_EQ(outcome.message, (EditorMessage{gbk("修改失败"), tip, MessageIcon::None}));
+            EXPECT_EQ(outcome.message, (Message{gbk("修改失败"), tip, MessageIcon::None}));
             EXPECT_EQ(column("hex(" + columnName + ")", "3"), before);
         }
         EXPECT_EQ(column("level", "3"), "13");
@@ -254,7 +254,7 @@ TEST_F(MonsterDb, DeleteRemovesOnlyTheRowOfAPlainId) {
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(count(), c.countAfter);
         if (c.status == EditStatus::Done) {
-            EXPECT_EQ(outcome.message, (EditorMessage{gbk("删除成功"), gbk("信息："), MessageIcon::None}));
+            EXPECT_EQ(outcome.message, (Message{gbk("删除成功"), gbk("信息："), MessageIcon::None}));
             EXPECT_EQ(column("count(*)", c.id), "0");
         } else if (c.status == EditStatus::Failed) {
             EXPECT_EQ(outcome.message, m.deleteMissing);
@@ -272,7 +272,7 @@ TEST_F(MonsterDb, EachActionUsesItsOwnHost) {
     EXPECT_FALSE(load(noMsgHost).result.statementOk);
     EditOutcome del = deleteMonsterType(session, noMsgHost, "5");
     EXPECT_EQ(del.status, EditStatus::Failed);
-    EXPECT_EQ(del.message, (EditorMessage{gbk("删除失败"), gbk("工具提示"), MessageIcon::None}));
+    EXPECT_EQ(del.message, (Message{gbk("删除失败"), gbk("工具提示"), MessageIcon::None}));
     EXPECT_EQ(count(), "7");
     FieldTexts fields = fillMonsterFields(rowOf("5"));
     fields[kMonsterLevel] = "44";

@@ -22,6 +22,7 @@ class MainWindowUiTest : public QObject {
 private slots:
     void firstStartShowsDefaultsAndCreatesTheSettingsFile();
     void settingsFileWithSomeKeysEmptiesTheOthers();
+    void settingsKeepBytesTheFieldsCannotShow();
     void connectFailuresSayWhy_data();
     void connectFailuresSayWhy();
     void connectAndDisconnect();
@@ -54,6 +55,19 @@ void MainWindowUiTest::settingsFileWithSomeKeysEmptiesTheOthers() {
     QCOMPARE(h.find<QLineEdit>("MsgSQLDB")->text(), QString("game"));
     QCOMPARE(h.find<QLineEdit>("AccSQLUser")->text(), QString());
     QCOMPARE(h.find<QLineEdit>("AccSQLPort")->text(), QString());
+    VERIFY_PROMPTER(h);
+}
+
+// A password with a byte that is no GBK text shows as "�"; untouched, the connection uses its bytes.
+void MainWindowUiTest::settingsKeepBytesTheFieldsCannotShow() {
+    UiHarness h;
+    const std::string password = "pw\x80"
+                                 "9z";
+    QVERIFY(writeFileAtomically(h.dir / "GetDataBase.ini", "[DataBase]\r\nAccSQLPass=" + password + "\r\n"));
+    QVERIFY(h.start());
+    QCOMPARE(h.window->connectionSettings()[SettingKey::AccSQLPass], password);
+    h.setText("AccSQLPass", "other");
+    QCOMPARE(h.window->connectionSettings()[SettingKey::AccSQLPass], std::string("other"));
     VERIFY_PROMPTER(h);
 }
 
