@@ -129,7 +129,14 @@ void EditorPanel::remove() {
         // case), otherwise the first row that does. A row that is still in the table stays listed.
         const int keyCell = m_table->fields[static_cast<std::size_t>(keyField)].cell;
         int row = m_list->selectedRow();
-        if (row < 0 || m_list->cell(row, keyCell) != id) row = m_list->findRow(keyCell, id);
+        if (row < 0 || !sameId(m_list->cell(row, keyCell), id)) {
+            row = -1;
+            for (int r = 0; r < m_list->rowCount() && row < 0; ++r)
+                if (sameId(m_list->cell(r, keyCell), id)) row = r;
+        }
+        // Nothing is picked afterwards: the view would make the next row current and the form would
+        // show a monster nobody chose, for a second Delete to remove. The form keeps its texts.
+        m_list->setSelectedRow(-1);
         if (row >= 0) m_list->removeRow(row);
     }
     show(outcome.message);

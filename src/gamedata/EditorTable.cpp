@@ -1,5 +1,7 @@
 #include "gamedata/EditorTable.h"
 
+#include "core/TextNumbers.h"
+
 namespace orvane {
 
 LoadResult loadEditorRows(const EditorTable& table, DatabaseSession& session, const ConnectionSettings& settings,
@@ -41,6 +43,11 @@ std::string buildUpdateSql(const UpdateStatement& statement, const FieldTexts& f
 std::optional<std::string> buildDeleteSql(const DeleteStatement& statement, std::string_view id) {
     if (!isIntegerText(id)) return std::nullopt;
     return "delete from " + statement.table + " where `" + statement.keyColumn + "` =" + std::string(id);
+}
+
+bool sameId(std::string_view cell, std::string_view id) {
+    if (isIntegerText(cell) && isIntegerText(id)) return parseInt64Text(cell) == parseInt64Text(id);
+    return cell == id;
 }
 
 EditOutcome updateEditorRow(const EditorTable& table, DatabaseSession& session, const ConnectionSettings& settings,

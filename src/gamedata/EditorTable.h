@@ -145,6 +145,10 @@ std::string buildUpdateSql(const UpdateStatement& statement, const FieldTexts& f
 // anything else could change what the statement deletes.
 std::optional<std::string> buildDeleteSql(const DeleteStatement& statement, std::string_view id);
 
+// Whether a row's id cell and a typed id name the same row: as numbers when both are integers ("+7",
+// "07" and "7" are one id to the server), else byte for byte.
+bool sameId(std::string_view cell, std::string_view id);
+
 enum class EditStatus {
     Done,    // the statement went through
     Failed,  // no connection, or the server refused the statement

@@ -113,6 +113,7 @@ private slots:
     void deleteRemovesTheDeletedRow_data();
     void deleteRemovesTheDeletedRow();
     void deleteThatFailsKeepsTheRow();
+    void afterDeleteNothingIsPicked();
     void searchMatchesWholeNames_data();
     void searchMatchesWholeNames();
 };
@@ -368,6 +369,15 @@ void MonsterPanelUiTest::deleteRemovesTheDeletedRow_data() {
                                       << "7"
                                       << "删除成功"
                                       << "信息：" << QStringList{"1", "3", "5", "9", "12"};
+    // The server reads "+7" and "07" as 7: so does the list.
+    QTest::newRow("signed id typed") << "1"
+                                     << "+7"
+                                     << "删除成功"
+                                     << "信息：" << QStringList{"1", "3", "5", "9", "12"};
+    QTest::newRow("selected id with a leading zero") << "7"
+                                                     << "07"
+                                                     << "删除成功"
+                                                     << "信息：" << QStringList{"1", "3", "5", "9", "12"};
     QTest::newRow("no integer") << "1"
                                 << "1 or 1=1"
                                 << "删除失败,ID必须是整数！"
@@ -423,6 +433,30 @@ void MonsterPanelUiTest::deleteThatFailsKeepsTheRow() {
     QCOMPARE(ui.list()->rowCount(), 6);
     QCOMPARE(ui.list()->cell(0, 0), std::string("1"));
     QCOMPARE(column("count(*)", "1"), std::string("1"));
+}
+
+// The deleted row's neighbour must not become the picked row: a second Delete would remove it.
+void MonsterPanelUiTest::afterDeleteNothingIsPicked() {
+    MonsterUi ui;
+    QVERIFY(ui.start());
+    ui.read();
+    QTest::mouseClick(ui.list()->viewport(), Qt::LeftButton, {},
+                      ui.list()->visualRect(ui.list()->model()->index(ui.rowOfId("3"), 1)).center());
+    QCOMPARE(ui.text("怪物名称:"), QString::fromUtf8("野猪"));
+    ui.h.prompter.expectMessage("删除成功", "信息：", MessageIcon::None);
+    ui.click("MonsterDeleteButton");
+    VERIFY_PROMPTER(ui.h);
+    QCOMPARE(ui.list()->selectedRow(), -1);
+    QCOMPARE(ui.text("ID："), QString("3"));
+    QCOMPARE(ui.text("怪物名称:"), QString::fromUtf8("野猪"));
+    QCOMPARE(ui.text("等   级:"), QString("13"));
+
+    ui.h.prompter.expectMessage("删除失败,没有找到该ID的怪物！", "工具提示", MessageIcon::None);
+    ui.click("MonsterDeleteButton");
+    VERIFY_PROMPTER(ui.h);
+    QCOMPARE(ui.list()->rowCount(), 5);
+    QCOMPARE(column("count(*)", "5"), std::string("1"));
+    QCOMPARE(value("select count(*) from cq_monstertype"), std::string("5"));
 }
 
 void MonsterPanelUiTest::searchMatchesWholeNames_data() {
