@@ -14,7 +14,9 @@ struct CharacterField {
 };
 
 // Ids come from searches only (a typed account id would make Modify write to nobody); the login
-// address and "血量:" are never written back.
+// address and "血量:" are never written back. "物攻:" and "精神:" show `power` and `soul` beside
+// "力量:" and "魔攻:", whose later assignment of the same column is the one the server keeps: what
+// was typed into them would be dropped while the box says success.
 const CharacterField kFields[] = {
     {"账号：", "AccountSearchField", &CharacterRecord::account},
     {"角色：", "CharacterNameField", &CharacterRecord::characterName},
@@ -26,7 +28,7 @@ const CharacterField kFields[] = {
     {"出证数:", "MedalSelectField", &CharacterRecord::medalSelect},
     {"金钱:", "MoneyField", &CharacterRecord::money},
     {"等级:", "LevelField", &CharacterRecord::level},
-    {"物攻:", "AttackField", &CharacterRecord::attack},
+    {"物攻:", "AttackField", &CharacterRecord::attack, FieldKind::ReadOnly},
     {"力量:", "StrengthField", &CharacterRecord::strength},
     {"孵化格:", "EudPackSizeField", &CharacterRecord::eudPackSize},
     {"赠魔石:", "BonusEmoneyField", &CharacterRecord::emoney2},
@@ -41,7 +43,7 @@ const CharacterField kFields[] = {
     {"会员币:", "BonusPointsField", &CharacterRecord::bonusPoints},
     {"魔法:", "ManaField", &CharacterRecord::mana},
     {"PK值:", "PkField", &CharacterRecord::pk},
-    {"精神:", "SpiritField", &CharacterRecord::spirit},
+    {"精神:", "SpiritField", &CharacterRecord::spirit, FieldKind::ReadOnly},
     {"魔攻:", "MagicAttackField", &CharacterRecord::magicAttack},
     {"", "ProfessionCodeField", &CharacterRecord::professionCode, FieldKind::ReadOnly},
 };

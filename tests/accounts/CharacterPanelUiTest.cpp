@@ -83,8 +83,10 @@ void CharacterPanelUiTest::searchesFillThePanel() {
     auto* gm = h.find<QCheckBox>("GmCheckBox");
     QVERIFY(list && combo && gm);
     QCOMPARE(combo->count(), 3);
-    // Ids come from searches only: a typed account id would make Modify write to nobody.
-    for (const char* shownOnly : {"AccountIdField", "ProfessionCodeField", "LoginIpField", "LifeField"})
+    // Ids come from searches only: a typed account id would make Modify write to nobody. "物攻:" and
+    // "精神:" share their columns with "力量:" and "魔攻:", which the server keeps.
+    for (const char* shownOnly :
+         {"AccountIdField", "ProfessionCodeField", "LoginIpField", "LifeField", "AttackField", "SpiritField"})
         QVERIFY2(h.find<QLineEdit>(shownOnly)->isReadOnly(), shownOnly);
 
     // "ab" is found in "cab" first: the field then names the account shown.
