@@ -122,6 +122,11 @@ MainWindow::MainWindow(AppState& state, Prompter* prompter, QWidget* parent) : Q
     setStatusBar(status);
 
     connect(m_navigation, &QListWidget::currentRowChanged, this, [this](int item) { showNavigationItem(item); });
+    // Keyboard and accessibility tools may select an entry without making it current.
+    connect(m_navigation, &QListWidget::itemSelectionChanged, this, [this] {
+        const auto chosen = m_navigation->selectedItems();
+        if (!chosen.isEmpty()) showNavigationItem(m_navigation->row(chosen.first()));
+    });
     m_navigation->setCurrentRow(0);
     resize(800, 660);
 

@@ -150,6 +150,10 @@ void MainWindowUiTest::navigationShowsPages() {
     QCOMPARE(h.window->pageCaption(12), QString::fromUtf8("多区设置"));
     choose("怪物设置");
     QCOMPARE(h.window->currentPage(), 2);
+
+    // An entry selected without becoming current (as an accessibility tool does) shows its page too.
+    menu->selectionModel()->select(menu->model()->index(11, 0), QItemSelectionModel::ClearAndSelect);
+    QCOMPARE(h.window->currentPage(), 11);
     VERIFY_PROMPTER(h);
 }
 
