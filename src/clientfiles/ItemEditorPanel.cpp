@@ -68,7 +68,8 @@ ItemEditorPanel::ItemEditorPanel(MainWindow& window, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
 
     m_list = new ListView("ItemList", itemListHeadings(), this);
-    m_list->setMinimumSize(640, 368);
+    // The list takes what its page has; a fixed width would push its right edge and scroll bar off it.
+    m_list->setMinimumHeight(200);
     m_list->header()->resizeSection(itemListCell(ItemField::Id), 80);
     m_list->header()->resizeSection(itemListCell(ItemField::Name), 120);
     m_list->header()->resizeSection(itemListCell(ItemField::Description), 240);
@@ -114,6 +115,8 @@ ItemEditorPanel::ItemEditorPanel(MainWindow& window, QWidget* parent)
     m_searchMode->addItem(ui("名字查找"));
     m_searchText = new QLineEdit(search);
     m_searchText->setObjectName("ItemSearchText");
+    // Room for an item's name or a seven-digit id.
+    m_searchText->setMinimumWidth(m_searchText->fontMetrics().horizontalAdvance(ui("最长的物品名称")) + 12);
     auto* find = namedButton("ItemSearchButton", "查找", search);
     connect(find, &QPushButton::clicked, this, &ItemEditorPanel::searchItemList);
     connect(m_searchText, &QLineEdit::returnPressed, this, &ItemEditorPanel::searchItemList);

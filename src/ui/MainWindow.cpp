@@ -128,7 +128,8 @@ MainWindow::MainWindow(AppState& state, Prompter* prompter, QWidget* parent) : Q
         if (!chosen.isEmpty()) showNavigationItem(m_navigation->row(chosen.first()));
     });
     m_navigation->setCurrentRow(0);
-    resize(800, 660);
+    // Larger than the original's 797 × 658, which cut off the widest panels' lists and squeezed fields.
+    resize(980, 700);
 
     installPanels(*this);
     applySelectedRowColours();

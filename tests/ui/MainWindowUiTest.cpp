@@ -27,6 +27,7 @@ private slots:
     void connectFailuresSayWhy();
     void connectAndDisconnect();
     void navigationShowsPages();
+    void panelsFitTheirPagesAtTheDefaultSize();
     void databaseButtonWhileNotConnectedOnlyWarns();
     void searchListSelectsTheFirstExactMatch();
     void spinnerSteps();
@@ -155,6 +156,32 @@ void MainWindowUiTest::navigationShowsPages() {
     menu->selectionModel()->select(menu->model()->index(11, 0), QItemSelectionModel::ClearAndSelect);
     QCOMPARE(h.window->currentPage(), 11);
     VERIFY_PROMPTER(h);
+}
+
+// At the window's first size every panel fits its page: no list is cut off at the right or the bottom
+// (its scroll bars stay reachable), and no field is squeezed below what it holds.
+void MainWindowUiTest::panelsFitTheirPagesAtTheDefaultSize() {
+    UiHarness h;
+    QVERIFY(h.start());
+    QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+    for (int item = 0; item < h.find<QListWidget>("NavigationMenu")->count(); ++item) {
+        h.window->showNavigationItem(item);
+        QWidget* page = h.window->page(h.window->currentPage());
+        QCoreApplication::processEvents();
+        const QRect inside = page->rect();
+        for (auto* list : page->findChildren<ListView*>()) {
+            const QRect at(list->mapTo(page, QPoint(0, 0)), list->size());
+            QVERIFY2(inside.contains(at), qPrintable(list->objectName()));
+        }
+        for (auto* edit : page->findChildren<QLineEdit*>()) {
+            if (!edit->isVisibleTo(page)) continue;
+            const QRect at(edit->mapTo(page, QPoint(0, 0)), edit->size());
+            QVERIFY2(inside.contains(at), qPrintable(edit->objectName()));
+            // Room for a seven-digit id at least.
+            QVERIFY2(edit->width() >= edit->fontMetrics().horizontalAdvance("0000000") + 8,
+                     qPrintable(QString("%1: %2").arg(edit->objectName()).arg(edit->width())));
+        }
+    }
 }
 
 void MainWindowUiTest::databaseButtonWhileNotConnectedOnlyWarns() {
