@@ -3,11 +3,10 @@
 #include "accounts/Character.h"
 #include "accounts/Registration.h"
 #include "core/CodeTable.h"
-#include "ui/AppState.h"
 #include "ui/Forms.h"
 #include "ui/GbkQt.h"
 #include "ui/ListView.h"
-#include "ui/MainWindow.h"
+#include "ui/PanelContext.h"
 #include "ui/Prompter.h"
 
 #include <QCheckBox>
@@ -48,7 +47,7 @@ QPushButton* button(const char* caption, const char* objectName, QWidget* owner)
 
 } // namespace
 
-CharacterPanel::CharacterPanel(MainWindow& window, QWidget* parent) : QWidget(parent), m_window(window) {
+CharacterPanel::CharacterPanel(PanelContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
     setObjectName("CharacterPanel");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -65,7 +64,7 @@ QWidget* CharacterPanel::buildCharacterGroup() {
 
     // The field table of the logic decides what goes where: the search fields with their buttons on
     // top, then the values four to a row, the two id fields beside the controls that set them.
-    m_fields = std::make_unique<FormBinder>(group, characterFields(), m_window.prompter());
+    m_fields = std::make_unique<FormBinder>(group, characterFields(), m_context.prompter());
     std::vector<int> searchOrder, valueOrder;
     for (std::size_t i = 0; i < m_fields->size(); ++i) {
         const FormField& field = m_fields->field(i);
@@ -96,6 +95,7 @@ QWidget* CharacterPanel::buildCharacterGroup() {
     m_characterList->header()->setStretchLastSection(true);
     m_characterList->setFixedSize(180, 64);
     listLabel->setBuddy(m_characterList);
+    m_context.registerList(m_characterList, {std::nullopt, true, false});
     top->addWidget(listLabel, 0, Qt::AlignTop | Qt::AlignRight);
     top->addWidget(m_characterList);
     rows->addLayout(top);
@@ -124,7 +124,7 @@ QWidget* CharacterPanel::buildCharacterGroup() {
     bottom->addStretch(1);
 
     auto* gives = new QGridLayout();
-    m_gives = std::make_unique<FormBinder>(group, giveFields(), m_window.prompter());
+    m_gives = std::make_unique<FormBinder>(group, giveFields(), m_context.prompter());
     m_gives->layOut(gives, {}, 1);
     auto* giveBonus = button("给赠魔石", "GiveBonusEmoneyButton", group);
     auto* giveEmoney = button("给予魔石", "GiveEmoneyButton", group);
@@ -148,7 +148,7 @@ QWidget* CharacterPanel::buildRegistrationGroup() {
     auto* group = new QGroupBox(ui("注册账号"), this);
     group->setObjectName("RegistrationGroup");
     auto* grid = new QGridLayout(group);
-    m_registration = std::make_unique<FormBinder>(group, registrationFields(), m_window.prompter());
+    m_registration = std::make_unique<FormBinder>(group, registrationFields(), m_context.prompter());
     m_registration->layOut(grid, {}, 3);
     auto* add = button("添加", "RegisterButton", group);
     grid->addWidget(add, 0, 6);
@@ -187,25 +187,25 @@ void CharacterPanel::finish(const std::optional<Message>& message) {
     if (message) show(*message);
 }
 
-void CharacterPanel::show(const Message& message) { m_window.prompter().tell(message); }
+void CharacterPanel::show(const Message& message) { m_context.prompter().tell(message); }
 
 void CharacterPanel::queryByAccount() {
     if (!readControls()) return;
     // An empty account field is reported before the connection is asked for.
-    if (accountSearchNeedsGuard(m_record) && !m_window.requireConnection()) return;
-    auto outcome = queryCharacterByAccount(*m_window.state().session, m_window.connectionSettings(), m_record);
+    if (accountSearchNeedsGuard(m_record) && !m_context.requireConnection()) return;
+    auto outcome = queryCharacterByAccount(*m_context.session(), m_context.connectionSettings(), m_record);
     finish(outcome.message);
 }
 
 void CharacterPanel::queryByName() {
     if (!readControls()) return;
-    auto outcome = queryCharacterByName(*m_window.state().session, m_window.connectionSettings(), m_record);
+    auto outcome = queryCharacterByName(*m_context.session(), m_context.connectionSettings(), m_record);
     finish(outcome.message);
 }
 
 void CharacterPanel::modify() {
     if (!readControls()) return;
-    auto outcome = modifyCharacter(*m_window.state().session, m_window.connectionSettings(), m_record);
+    auto outcome = modifyCharacter(*m_context.session(), m_context.connectionSettings(), m_record);
     finish(outcome.message);
 }
 
@@ -214,7 +214,7 @@ void CharacterPanel::gmClicked(bool checked) {
         m_gmBox->setChecked(!checked);
         return;
     }
-    auto outcome = setGmFlag(*m_window.state().session, m_window.connectionSettings(), m_record, checked);
+    auto outcome = setGmFlag(*m_context.session(), m_context.connectionSettings(), m_record, checked);
     finish(outcome.message);
 }
 
@@ -223,7 +223,7 @@ void CharacterPanel::professionChosen(const QString& text) {
         showProfession(); // nothing was stored: back to the profession on record
         return;
     }
-    auto outcome = setProfession(*m_window.state().session, m_window.connectionSettings(), m_record,
+    auto outcome = setProfession(*m_context.session(), m_context.connectionSettings(), m_record,
                                  fromQ(text).value_or(std::string()));
     finish(outcome.message);
 }
@@ -244,12 +244,10 @@ void CharacterPanel::registerClicked() {
         show(*problem);
         return;
     }
-    if (!m_window.requireConnection()) return;
-    auto outcome = registerAccount(*m_window.state().session, m_window.connectionSettings(),
-                                   m_window.state().settingsFile(), fields);
+    if (!m_context.requireConnection()) return;
+    auto outcome =
+        registerAccount(*m_context.session(), m_context.connectionSettings(), m_context.settingsFile(), fields);
     show(outcome.message);
 }
-
-void installCharacterPanel(MainWindow& window) { window.setPanel(0, new CharacterPanel(window)); }
 
 } // namespace orvane

@@ -24,12 +24,12 @@ class QLineEdit;
 namespace orvane {
 
 class ListView;
-class MainWindow;
+class PanelContext;
 
 class CharacterPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit CharacterPanel(MainWindow& window, QWidget* parent = nullptr);
+    explicit CharacterPanel(PanelContext& context, QWidget* parent = nullptr);
 
 private:
     QWidget* buildCharacterGroup();
@@ -52,7 +52,7 @@ private:
     void give(std::size_t amountField, bool bonus);
     void registerClicked();
 
-    MainWindow& m_window;
+    PanelContext& m_context;
     // The record behind the controls. It outlives each operation because it also carries what no
     // control shows: the id of the character found.
     CharacterRecord m_record;
@@ -63,8 +63,5 @@ private:
     std::unique_ptr<FormBinder> m_gives;        // "给赠魔石:", "给魔石:"
     std::unique_ptr<FormBinder> m_registration; // account, password, super code
 };
-
-// Puts the panel on its page of the window.
-void installCharacterPanel(MainWindow& window);
 
 } // namespace orvane

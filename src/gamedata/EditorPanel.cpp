@@ -1,11 +1,10 @@
 #include "gamedata/EditorPanel.h"
 
 #include "core/Gbk.h"
-#include "ui/AppState.h"
 #include "ui/Forms.h"
 #include "ui/GbkQt.h"
 #include "ui/ListView.h"
-#include "ui/MainWindow.h"
+#include "ui/PanelContext.h"
 #include "ui/ProgressWindow.h"
 #include "ui/Prompter.h"
 
@@ -18,8 +17,8 @@
 
 namespace orvane {
 
-EditorPanel::EditorPanel(MainWindow& window, const EditorTable& table, QWidget* parent)
-    : QWidget(parent), m_window(window), m_table(std::make_shared<const EditorTable>(table)) {
+EditorPanel::EditorPanel(PanelContext& context, const EditorTable& table, QWidget* parent)
+    : QWidget(parent), m_context(context), m_table(std::make_shared<const EditorTable>(table)) {
     const EditorTable& t = *m_table;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 4, 4, 4);
@@ -29,7 +28,7 @@ EditorPanel::EditorPanel(MainWindow& window, const EditorTable& table, QWidget* 
     m_list = new ListView(QString::fromUtf8(t.listObjectName), headings, this);
     outer->addWidget(m_list, 1);
 
-    m_form = std::make_unique<FormBinder>(this, t.fields, window.prompter());
+    m_form = std::make_unique<FormBinder>(this, t.fields, context.prompter());
     auto* grid = new QGridLayout();
     m_form->layOut(grid, t.formOrder, t.fieldsPerRow);
     outer->addLayout(grid);
@@ -60,7 +59,12 @@ EditorPanel::EditorPanel(MainWindow& window, const EditorTable& table, QWidget* 
     outer->addLayout(bottom);
 
     connect(m_list, &ListView::rowPicked, this, [this](int row) { showRow(row); });
-    if (t.resetOnDisconnect) connect(&m_window, &MainWindow::disconnected, this, &EditorPanel::afterDisconnect);
+    ListRole role;
+    if (t.selectedRowColour) role.selectedColour = QColor::fromRgb(*t.selectedRowColour);
+    role.clearedOnDisconnect = t.resetOnDisconnect;
+    role.clearedAfterHostError = t.clearedAfterHostError;
+    context.registerList(m_list, role);
+    if (t.resetOnDisconnect) connect(&context, &PanelContext::disconnected, this, &EditorPanel::afterDisconnect);
 }
 
 QPushButton* EditorPanel::addButton(const EditorButton& entry, QWidget* owner) {
@@ -83,23 +87,23 @@ void EditorPanel::afterDisconnect() {
     setWaitingButtonsEnabled(false);
 }
 
-void EditorPanel::show(const Message& message) { m_window.prompter().tell(message); }
+void EditorPanel::show(const Message& message) { m_context.prompter().tell(message); }
 
 void EditorPanel::read() {
-    if (!m_window.requireConnection()) return;
+    if (!m_context.requireConnection()) return;
     setWaitingButtonsEnabled(true);
 
     ProgressLoad load;
     load.title = toQ(m_table->progressTitle);
     load.finalTitle = toQ(m_table->progressDoneTitle);
-    load.produce = [table = m_table, session = m_window.state().session,
-                    settings = m_window.connectionSettings()](RowSink& sink, const std::atomic<bool>& cancel) {
+    load.produce = [table = m_table, session = m_context.session(),
+                    settings = m_context.connectionSettings()](RowSink& sink, const std::atomic<bool>& cancel) {
         return loadEditorRows(
             *table, *session, settings,
             [&sink](Cells&& cells, const RowProgress& p) { return sink.push(p.index, p.count, std::move(cells)); },
             &cancel);
     };
-    LoadResult result = runProgressLoad(&m_window, m_window.state().workers, m_list, load);
+    LoadResult result = runProgressLoad(m_context.dialogParent(), m_context.workers(), m_list, load);
     // A window the operator closed ends the load quietly; a select that could not run is reported.
     if (!result.statementOk && !result.cancelled) show(m_table->messages.loadFailed);
 }
@@ -112,18 +116,18 @@ void EditorPanel::showRow(int row) {
 }
 
 void EditorPanel::modify() {
-    if (!m_window.requireConnection()) return;
+    if (!m_context.requireConnection()) return;
     std::optional<FieldTexts> texts = m_form->texts();
     if (!texts) return;
-    show(updateEditorRow(*m_table, *m_window.state().session, m_window.connectionSettings(), *texts).message);
+    show(updateEditorRow(*m_table, *m_context.session(), m_context.connectionSettings(), *texts).message);
 }
 
 void EditorPanel::remove() {
-    if (!m_window.requireConnection() || !m_table->erase) return;
+    if (!m_context.requireConnection() || !m_table->erase) return;
     const int keyField = m_table->erase->keyField;
     // A character GBK cannot hold is no digit: such an id is refused like any other non-integer.
     const std::string id = gbkText(m_form->edit(static_cast<std::size_t>(keyField))).value_or("?");
-    EditOutcome outcome = deleteEditorRow(*m_table, *m_window.state().session, m_window.connectionSettings(), id);
+    EditOutcome outcome = deleteEditorRow(*m_table, *m_context.session(), m_context.connectionSettings(), id);
     if (outcome.ok()) {
         // The list loses the row that was deleted: the selected one when it shows that id (the usual
         // case), otherwise the first row that does. A row that is still in the table stays listed.
@@ -149,7 +153,7 @@ void EditorPanel::search() {
         m_list->setSelectedRow(-1);
         return;
     }
-    m_window.searchList(m_list, *text, m_table->searchColumn);
+    m_context.searchList(m_list, *text, m_table->searchColumn);
 }
 
 } // namespace orvane

@@ -19,12 +19,12 @@ class QPushButton;
 namespace orvane {
 
 class ListView;
-class MainWindow;
+class PanelContext;
 
 class EditorPanel : public QWidget {
     Q_OBJECT
 public:
-    EditorPanel(MainWindow& window, const EditorTable& table, QWidget* parent = nullptr);
+    EditorPanel(PanelContext& context, const EditorTable& table, QWidget* parent = nullptr);
 
     const EditorTable& table() const { return *m_table; }
     ListView* list() const { return m_list; }
@@ -41,7 +41,7 @@ protected:
     // The operator picked a row: its cells go to the fields that show them.
     virtual void showRow(int row);
 
-    MainWindow& window() const { return m_window; }
+    PanelContext& context() const { return m_context; }
 
 private:
     QPushButton* addButton(const EditorButton& entry, QWidget* owner);
@@ -49,7 +49,7 @@ private:
     void afterDisconnect();
     void show(const Message& message);
 
-    MainWindow& m_window;
+    PanelContext& m_context;
     // Shared with the load's worker, which may still be finishing when the panel goes.
     std::shared_ptr<const EditorTable> m_table;
     ListView* m_list = nullptr;

@@ -97,6 +97,10 @@ struct EditorTable {
     EditorButtons buttons;
     // A disconnect empties the list and disables the buttons that wait for Read again.
     bool resetOnDisconnect = false;
+    // A connect that fails on the account host empties the list as well.
+    bool clearedAfterHostError = false;
+    // The colour behind the selected row (0xRRGGBB); none: drawn as every other view.
+    std::optional<uint32_t> selectedRowColour;
 
     // Loading.
     std::string select;

@@ -72,6 +72,8 @@ EditorTable makeMonsterTypeTable() {
     t.buttons.add = {gbk("添  加"), "MonsterAddButton", true};
     t.buttons.search = {gbk("搜索怪物名称"), "MonsterSearchButton", true};
     t.resetOnDisconnect = true;
+    t.clearedAfterHostError = true;
+    t.selectedRowColour = 0xFF80C0;
 
     t.select = "select * from cq_monstertype order by id";
     t.load = {SettingKey::MsgSQLDA, SettingKey::MsgSQLDB};

@@ -182,6 +182,7 @@ void MonsterPanelUiTest::readFillsTheListInIdOrder() {
                                "等级 攻击对象 脚本ID 命中率 大小 物防 魔防")
                  .split(' '));
 
+    QCOMPARE(ui.list()->selectedRowColour().value(), QColor(255, 128, 192));
     ui.list()->append({"stale"});
     ui.read();
     QCOMPARE(ui.list()->rowCount(), 6);

@@ -272,6 +272,8 @@ void MainWindowUiTest::selectedRowIsDrawnInTheListsColour() {
     layout->addWidget(pink);
     layout->addWidget(plain);
     h.window->setPanel(14, holder);
+    h.window->context().registerList(pink, {QColor(255, 128, 192)});
+    h.window->context().registerList(plain, {});
     h.window->showNavigationItem(13);
     for (int i = 0; i < 5; ++i) pink->append({std::to_string(i), gbk("名字") + std::to_string(i)});
     QCOMPARE(pink->selectedRowColour().value(), QColor(255, 128, 192));
