@@ -58,7 +58,7 @@ EditorPanel::EditorPanel(PanelContext& context, const EditorTable& table, QWidge
     }
     outer->addLayout(bottom);
 
-    connect(m_list, &ListView::rowPicked, this, [this](int row) { showRow(row); });
+    connect(m_list, &ListView::rowPicked, this, [this](int row) { picked(row); });
     ListRole role;
     if (t.selectedRowColour) role.selectedColour = QColor::fromRgb(*t.selectedRowColour);
     role.clearedOnDisconnect = t.resetOnDisconnect;
@@ -71,10 +71,8 @@ QPushButton* EditorPanel::addButton(const EditorButton& entry, QWidget* owner) {
     if (entry.caption.empty()) return nullptr;
     auto* button = new QPushButton(toQ(entry.caption), owner);
     button->setObjectName(QString::fromUtf8(entry.objectName));
-    if (entry.waitsForRead) {
-        button->setEnabled(false);
-        m_waitingButtons.push_back(button);
-    }
+    if (entry.enabled != EditorButton::Enabled::Always) button->setEnabled(false);
+    if (entry.enabled == EditorButton::Enabled::AfterRead) m_waitingButtons.push_back(button);
     return button;
 }
 
@@ -87,7 +85,9 @@ void EditorPanel::afterDisconnect() {
     setWaitingButtonsEnabled(false);
 }
 
-void EditorPanel::show(const Message& message) { m_context.prompter().tell(message); }
+void EditorPanel::show(const std::optional<Message>& message) {
+    if (message) m_context.prompter().tell(*message);
+}
 
 void EditorPanel::read() {
     if (!m_context.requireConnection()) return;
@@ -105,10 +105,15 @@ void EditorPanel::read() {
     };
     LoadResult result = runProgressLoad(m_context.dialogParent(), m_context.workers(), m_list, load);
     // A window the operator closed ends the load quietly; a select that could not run is reported.
-    if (!result.statementOk && !result.cancelled) show(m_table->messages.loadFailed);
+    if (!result.statementOk && !result.cancelled)
+        show(m_table->messages.loadFailed);
+    else if (m_list->rowCount() > 0)
+        rowsArrived(0, m_list->rowCount());
 }
 
-void EditorPanel::showRow(int row) {
+void EditorPanel::rowsArrived(int, int) {}
+
+void EditorPanel::picked(int row) {
     if (row < 0 || row >= m_list->rowCount()) return;
     const FieldTexts texts = fieldsFromCells(*m_table, m_list->rowCells(row));
     for (std::size_t f = 0; f < m_form->size(); ++f)
@@ -118,8 +123,15 @@ void EditorPanel::showRow(int row) {
 void EditorPanel::modify() {
     if (!m_context.requireConnection()) return;
     std::optional<FieldTexts> texts = m_form->texts();
-    if (!texts) return;
-    show(updateEditorRow(*m_table, *m_context.session(), m_context.connectionSettings(), *texts).message);
+    if (!texts || !m_table->update) return;
+    const int row = m_list->selectedRow();
+    const Cells picked = row >= 0 ? m_list->rowCells(row) : Cells{};
+    std::optional<std::string> key = updateKey(*m_table->update, *texts, row >= 0 ? &picked : nullptr);
+    if (!key) {
+        show(m_table->messages.modifyNoRow);
+        return;
+    }
+    show(updateEditorRow(*m_table, *m_context.session(), m_context.connectionSettings(), *texts, *key).message);
 }
 
 void EditorPanel::remove() {
@@ -146,7 +158,9 @@ void EditorPanel::remove() {
     show(outcome.message);
 }
 
-void EditorPanel::search() {
+void EditorPanel::search() { searchRequested(); }
+
+void EditorPanel::searchRequested() {
     // What cannot be written in GBK is in no cell: no row matches.
     std::optional<std::string> text = gbkText(m_searchField);
     if (!text) {

@@ -3,7 +3,8 @@
 // form below it laid out from the table's fields, the buttons and the search group. Read fills the list
 // through the progress window, picking a row fills the form, Modify and Delete send the table's
 // statements and show the table's messages. An editor that needs nothing more is this panel over its
-// table; one that does more on a pick overrides showRow.
+// table; one that does something else where a hook stands overrides that hook: picked (a row was
+// picked), rowsArrived (a Read put rows in the list), searchRequested (the search button).
 
 #include "gamedata/EditorTable.h"
 #include "ui/Forms.h"
@@ -38,16 +39,22 @@ public:
     void search();
 
 protected:
-    // The operator picked a row: its cells go to the fields that show them.
-    virtual void showRow(int row);
+    // The operator picked a row: by default its cells go to the fields that show them.
+    virtual void picked(int row);
+    // A Read put the rows from `first`, `count` of them, into the list. Nothing by default.
+    virtual void rowsArrived(int first, int count);
+    // The search button: by default the list search on the table's search column for the text of the
+    // search field.
+    virtual void searchRequested();
 
     PanelContext& context() const { return m_context; }
+    FormBinder& form() { return *m_form; }
+    void show(const std::optional<Message>& message);
 
 private:
     QPushButton* addButton(const EditorButton& entry, QWidget* owner);
     void setWaitingButtonsEnabled(bool enabled);
     void afterDisconnect();
-    void show(const Message& message);
 
     PanelContext& m_context;
     // Shared with the load's worker, which may still be finishing when the panel goes.

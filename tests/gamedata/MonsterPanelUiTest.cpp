@@ -1,7 +1,7 @@
 // The "怪物设置" panel driven through the real main window against the throwaway server: Read through
 // the progress window, picking a row, Modify, Delete, the search, and what waits for Read.
 
-#include "UiHarness.h"
+#include "EditorDriver.h"
 #include "core/Gbk.h"
 #include "gamedata/MonsterPanel.h"
 #include "gamedata/MonsterTypes.h"
@@ -62,33 +62,10 @@ std::string column(const char* name, const char* id) {
 }
 
 // A started, connected window showing the monster page.
-struct MonsterUi {
-    UiHarness h;
-    MonsterPanel* panel = nullptr;
-
-    bool start(bool connect = true) {
-        if (!h.start()) return false;
-        h.window->showNavigationItem(2);
-        panel = h.window->findChild<MonsterPanel*>("MonsterPanel");
-        return panel && (!connect || h.connect());
-    }
-    ListView* list() const { return panel->list(); }
-    QPushButton* button(const char* name) const { return h.find<QPushButton>(name); }
-    void click(const char* name) { QTest::mouseClick(button(name), Qt::LeftButton); }
+struct MonsterUi : EditorDriver {
+    bool start(bool connect = true) { return EditorDriver::start(2, "MonsterPanel", connect); }
     void read() { click("MonsterReadButton"); }
-
-    // The field the operator finds beside a label.
-    QLineEdit* field(const char* label) const {
-        for (auto* l : panel->findChildren<QLabel*>())
-            if (l->text() == QString::fromUtf8(label)) return qobject_cast<QLineEdit*>(l->buddy());
-        return nullptr;
-    }
-    QString text(const char* label) const {
-        auto* f = field(label);
-        return f ? f->text() : QString("<no field %1>").arg(QString::fromUtf8(label));
-    }
-    void type(const char* label, const QString& text) { field(label)->setText(text); }
-    int rowOfId(const char* id) const { return list()->findRow(0, id); }
+    int rowOfId(const char* id) const { return rowOf(0, id); }
 };
 
 } // namespace
@@ -268,8 +245,7 @@ void MonsterPanelUiTest::pickFillsEveryField() {
     ui.read();
     const int row = ui.rowOfId("12");
     QVERIFY(row >= 0);
-    QTest::mouseClick(ui.list()->viewport(), Qt::LeftButton, {},
-                      ui.list()->visualRect(ui.list()->model()->index(row, 1)).center());
+    ui.pick(row);
     QCOMPARE(ui.list()->selectedRow(), row);
     const char* const expected[kMonsterColumnCount] = {"12",   "小鸡王", "3",  "212", "120000", "1200",
                                                        "1500", "12",     "5",  "15",  "800",    "112",
@@ -441,8 +417,7 @@ void MonsterPanelUiTest::afterDeleteNothingIsPicked() {
     MonsterUi ui;
     QVERIFY(ui.start());
     ui.read();
-    QTest::mouseClick(ui.list()->viewport(), Qt::LeftButton, {},
-                      ui.list()->visualRect(ui.list()->model()->index(ui.rowOfId("3"), 1)).center());
+    ui.pick(ui.rowOfId("3"));
     QCOMPARE(ui.text("怪物名称:"), QString::fromUtf8("野猪"));
     ui.h.prompter.expectMessage("删除成功", "信息：", MessageIcon::None);
     ui.click("MonsterDeleteButton");

@@ -145,8 +145,8 @@ TEST_F(MonsterDb, FailingLoadIsReported) {
     EXPECT_FALSE(noServer.result.statementOk);
     EXPECT_TRUE(noServer.rows.empty());
 
-    EXPECT_EQ(monsterTypeTable().messages.loadFailed.icon, MessageIcon::Error);
-    EXPECT_FALSE(monsterTypeTable().messages.loadFailed.text.empty());
+    EXPECT_EQ(monsterTypeTable().messages.loadFailed->icon, MessageIcon::Error);
+    EXPECT_FALSE(monsterTypeTable().messages.loadFailed->text.empty());
 }
 
 // Every field lands in its own column: each field gets a value no other field has, and the server's row
@@ -260,7 +260,7 @@ TEST_F(MonsterDb, DeleteRemovesOnlyTheRowOfAPlainId) {
             EXPECT_EQ(outcome.message, m.deleteMissing);
         } else {
             EXPECT_EQ(outcome.message, m.deleteRefused);
-            EXPECT_FALSE(outcome.message.text.empty());
+            EXPECT_FALSE(outcome.message->text.empty());
         }
     }
 }
@@ -284,7 +284,7 @@ TEST_F(MonsterDb, EachActionUsesItsOwnHost) {
     fields[kMonsterLevel] = "45";
     EditOutcome mod = updateMonsterType(session, noAccHost, fields);
     EXPECT_EQ(mod.status, EditStatus::Failed);
-    EXPECT_EQ(mod.message.text, gbk("修改失败"));
+    EXPECT_EQ(mod.message->text, gbk("修改失败"));
     EXPECT_EQ(column("level", "5"), "44");
     EXPECT_EQ(deleteMonsterType(session, noAccHost, "5").status, EditStatus::Done);
     EXPECT_EQ(count(), "6");
