@@ -3,6 +3,7 @@
 //   window_start minimal   a plain Qt program that shows an empty window
 // Each quits as soon as its window has been shown and the event loop has run once.
 
+#include "app/Panels.h"
 #include "db/DatabaseSession.h"
 #include "ui/AppState.h"
 #include "ui/GbkQt.h"
@@ -23,7 +24,9 @@ int main(int argc, char** argv) {
     std::unique_ptr<QWidget> window;
     if (tool) {
         state = std::make_unique<orvane::AppState>(orvane::pathFromQ(QCoreApplication::applicationDirPath()));
-        window = std::make_unique<orvane::MainWindow>(*state);
+        auto tool = std::make_unique<orvane::MainWindow>(*state);
+        orvane::installPanels(*tool);
+        window = std::move(tool);
     } else {
         window = std::make_unique<QWidget>();
         window->resize(800, 660);

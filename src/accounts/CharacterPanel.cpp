@@ -2,11 +2,11 @@
 
 #include "accounts/Character.h"
 #include "accounts/Registration.h"
-#include "ui/AppState.h"
+#include "core/CodeTable.h"
 #include "ui/Forms.h"
 #include "ui/GbkQt.h"
 #include "ui/ListView.h"
-#include "ui/MainWindow.h"
+#include "ui/PanelContext.h"
 #include "ui/Prompter.h"
 
 #include <QCheckBox>
@@ -17,11 +17,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <cstring>
 
 namespace orvane {
 
@@ -29,37 +26,17 @@ namespace {
 
 // The two search fields sit with their buttons above the values; the fields without a label hold ids
 // that only a search or the profession combo sets.
-bool isSearchField(const CharacterFieldInfo& field) {
-    return std::strcmp(field.objectName, "AccountSearchField") == 0 ||
-           std::strcmp(field.objectName, "CharacterNameField") == 0;
+bool isSearchField(const FormField& field) {
+    return field.objectName == "AccountSearchField" || field.objectName == "CharacterNameField";
 }
 
-// Values that are shown but never written back: typing into them would suggest otherwise.
-bool isShownOnly(const CharacterFieldInfo& field) {
-    return field.label[0] == '\0' || std::strcmp(field.objectName, "LoginIpField") == 0 ||
-           std::strcmp(field.objectName, "LifeField") == 0;
+std::vector<FormField> giveFields() {
+    return {{gbk("给赠魔石:"), "GiveBonusEmoneyField"}, {gbk("给魔石:"), "GiveEmoneyField"}};
 }
-
-const FieldSpec kGiveFields[] = {{"给赠魔石:", "GiveBonusEmoneyField"}, {"给魔石:", "GiveEmoneyField"}};
-const FieldSpec kRegistrationFields[] = {
-    {"账号:", "RegisterAccountField"}, {"密码:", "RegisterPasswordField"}, {"超级码:", "RegisterSuperCodeField"}};
-
-MessageIcon iconOf(AccountMessage::Icon icon) {
-    switch (icon) {
-    case AccountMessage::Icon::Information: return MessageIcon::Information;
-    case AccountMessage::Icon::Error: return MessageIcon::Error;
-    case AccountMessage::Icon::None: break;
-    }
-    return MessageIcon::None;
-}
-
-// A field the operator reads but does not type into, drawn on the panel's own background so that it
-// does not look like one that gets written back.
-void makeShownOnly(QLineEdit* edit) {
-    edit->setReadOnly(true);
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-    edit->setPalette(palette);
+std::vector<FormField> registrationFields() {
+    return {{gbk("账号:"), "RegisterAccountField"},
+            {gbk("密码:"), "RegisterPasswordField"},
+            {gbk("超级码:"), "RegisterSuperCodeField"}};
 }
 
 QPushButton* button(const char* caption, const char* objectName, QWidget* owner) {
@@ -70,7 +47,7 @@ QPushButton* button(const char* caption, const char* objectName, QWidget* owner)
 
 } // namespace
 
-CharacterPanel::CharacterPanel(MainWindow& window, QWidget* parent) : QWidget(parent), m_window(window) {
+CharacterPanel::CharacterPanel(PanelContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
     setObjectName("CharacterPanel");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -87,39 +64,25 @@ QWidget* CharacterPanel::buildCharacterGroup() {
 
     // The field table of the logic decides what goes where: the search fields with their buttons on
     // top, then the values four to a row, the two id fields beside the controls that set them.
-    std::vector<FieldSpec> searchSpecs, valueSpecs;
-    std::vector<const CharacterFieldInfo*> searchInfos, valueInfos, idInfos;
-    for (const auto& field : characterFields()) {
-        if (isSearchField(field)) {
-            searchSpecs.push_back({field.label, field.objectName});
-            searchInfos.push_back(&field);
-        } else if (field.label[0] != '\0') {
-            valueSpecs.push_back({field.label, field.objectName});
-            valueInfos.push_back(&field);
-        } else {
-            idInfos.push_back(&field);
-        }
+    m_fields = std::make_unique<FormBinder>(group, characterFields(), m_context.prompter());
+    std::vector<int> searchOrder, valueOrder;
+    for (std::size_t i = 0; i < m_fields->size(); ++i) {
+        const FormField& field = m_fields->field(i);
+        if (isSearchField(field))
+            searchOrder.push_back(static_cast<int>(i));
+        else if (!field.label.empty())
+            valueOrder.push_back(static_cast<int>(i));
     }
-    auto bind = [this](const std::vector<QLineEdit*>& edits, const std::vector<const CharacterFieldInfo*>& infos) {
-        for (std::size_t i = 0; i < edits.size(); ++i) {
-            if (isShownOnly(*infos[i])) makeShownOnly(edits[i]);
-            m_fields.emplace_back(edits[i], infos[i]->member);
-        }
-    };
-    auto idField = [this, group, &idInfos](const char* objectName, const char* tip) {
-        auto* edit = new QLineEdit(group);
-        edit->setObjectName(objectName);
+    auto idField = [this](const char* objectName, const char* tip) {
+        QWidget* edit = m_fields->control(static_cast<std::size_t>(m_fields->indexOf(objectName)));
         edit->setToolTip(ui(tip));
-        makeShownOnly(edit);
         edit->setMaximumWidth(80);
-        for (const auto* info : idInfos)
-            if (std::strcmp(info->objectName, objectName) == 0) m_fields.emplace_back(edit, info->member);
         return edit;
     };
 
     auto* top = new QHBoxLayout();
     auto* search = new QGridLayout();
-    bind(addFieldGrid(group, search, searchSpecs, 1), searchInfos);
+    m_fields->layOut(search, searchOrder, 1);
     auto* byAccount = button("查询", "QueryByAccountButton", group);
     auto* byName = button("查询", "QueryByNameButton", group);
     search->addWidget(byAccount, 0, 2);
@@ -132,12 +95,13 @@ QWidget* CharacterPanel::buildCharacterGroup() {
     m_characterList->header()->setStretchLastSection(true);
     m_characterList->setFixedSize(180, 64);
     listLabel->setBuddy(m_characterList);
+    m_context.registerList(m_characterList, {std::nullopt, true, false});
     top->addWidget(listLabel, 0, Qt::AlignTop | Qt::AlignRight);
     top->addWidget(m_characterList);
     rows->addLayout(top);
 
     auto* values = new QGridLayout();
-    bind(addFieldGrid(group, values, valueSpecs, 4), valueInfos);
+    m_fields->layOut(values, valueOrder, 4);
     for (int column : {1, 3, 5, 7}) values->setColumnStretch(column, 1);
     rows->addLayout(values);
 
@@ -146,7 +110,7 @@ QWidget* CharacterPanel::buildCharacterGroup() {
     auto* professionLabel = new QLabel(ui("职业:"), group);
     m_professionCombo = new QComboBox(group);
     m_professionCombo->setObjectName("ProfessionCombo");
-    for (const auto& name : professionNames()) m_professionCombo->addItem(toQ(name));
+    for (const auto& choice : characterProfessions().choices()) m_professionCombo->addItem(toQ(choice.label));
     professionLabel->setBuddy(m_professionCombo);
     m_gmBox = new QCheckBox(ui("GM"), group);
     m_gmBox->setObjectName("GmCheckBox");
@@ -160,9 +124,8 @@ QWidget* CharacterPanel::buildCharacterGroup() {
     bottom->addStretch(1);
 
     auto* gives = new QGridLayout();
-    auto giveEdits = addFieldGrid(group, gives, kGiveFields, 1);
-    m_giveBonusEmoney = giveEdits[0];
-    m_giveEmoney = giveEdits[1];
+    m_gives = std::make_unique<FormBinder>(group, giveFields(), m_context.prompter());
+    m_gives->layOut(gives, {}, 1);
     auto* giveBonus = button("给赠魔石", "GiveBonusEmoneyButton", group);
     auto* giveEmoney = button("给予魔石", "GiveEmoneyButton", group);
     gives->addWidget(giveBonus, 0, 2);
@@ -176,8 +139,8 @@ QWidget* CharacterPanel::buildCharacterGroup() {
     // clicked and activated come from the operator only, never from showing a record.
     connect(m_gmBox, &QCheckBox::clicked, this, &CharacterPanel::gmClicked);
     connect(m_professionCombo, &QComboBox::textActivated, this, &CharacterPanel::professionChosen);
-    connect(giveBonus, &QPushButton::clicked, this, [this] { give(m_giveBonusEmoney, true); });
-    connect(giveEmoney, &QPushButton::clicked, this, [this] { give(m_giveEmoney, false); });
+    connect(giveBonus, &QPushButton::clicked, this, [this] { give(0, true); });
+    connect(giveEmoney, &QPushButton::clicked, this, [this] { give(1, false); });
     return group;
 }
 
@@ -185,7 +148,8 @@ QWidget* CharacterPanel::buildRegistrationGroup() {
     auto* group = new QGroupBox(ui("注册账号"), this);
     group->setObjectName("RegistrationGroup");
     auto* grid = new QGridLayout(group);
-    m_registration = addFieldGrid(group, grid, kRegistrationFields, 3);
+    m_registration = std::make_unique<FormBinder>(group, registrationFields(), m_context.prompter());
+    m_registration->layOut(grid, {}, 3);
     auto* add = button("添加", "RegisterButton", group);
     grid->addWidget(add, 0, 6);
     for (int column : {1, 3, 5}) grid->setColumnStretch(column, 1);
@@ -194,18 +158,18 @@ QWidget* CharacterPanel::buildRegistrationGroup() {
 }
 
 bool CharacterPanel::readControls() {
-    std::vector<QLineEdit*> edits;
-    for (const auto& [edit, member] : m_fields) edits.push_back(edit);
-    auto texts = readGbkFields(edits, m_window.prompter());
+    auto texts = m_fields->texts();
     if (!texts) return false;
-    for (std::size_t i = 0; i < m_fields.size(); ++i) m_record.*(m_fields[i].second) = std::move((*texts)[i]);
+    const auto& members = characterFieldMembers();
+    for (std::size_t i = 0; i < members.size(); ++i) m_record.*(members[i]) = std::move((*texts)[i]);
     m_record.professionName = fromQ(m_professionCombo->currentText()).value_or(m_record.professionName);
     m_record.gm = m_gmBox->isChecked();
     return true;
 }
 
 void CharacterPanel::showRecord() {
-    for (const auto& [edit, member] : m_fields) setGbkText(edit, m_record.*member);
+    const auto& members = characterFieldMembers();
+    for (std::size_t i = 0; i < members.size(); ++i) m_fields->setText(i, m_record.*(members[i]));
     m_characterList->clear();
     for (const auto& name : m_record.characterList) m_characterList->append({name});
     showProfession();
@@ -222,32 +186,30 @@ void CharacterPanel::showProfession() {
     if (item >= 0) m_professionCombo->setCurrentIndex(item);
 }
 
-void CharacterPanel::finish(const std::optional<AccountMessage>& message) {
+void CharacterPanel::finish(const std::optional<Message>& message) {
     showRecord();
     if (message) show(*message);
 }
 
-void CharacterPanel::show(const AccountMessage& message) {
-    m_window.prompter().message(message.text, message.caption, iconOf(message.icon));
-}
+void CharacterPanel::show(const Message& message) { m_context.prompter().tell(message); }
 
 void CharacterPanel::queryByAccount() {
     if (!readControls()) return;
     // An empty account field is reported before the connection is asked for.
-    if (accountSearchNeedsGuard(m_record) && !m_window.requireConnection()) return;
-    auto outcome = queryCharacterByAccount(*m_window.state().session, m_window.connectionSettings(), m_record);
+    if (accountSearchNeedsGuard(m_record) && !m_context.requireConnection()) return;
+    auto outcome = queryCharacterByAccount(*m_context.session(), m_context.connectionSettings(), m_record);
     finish(outcome.message);
 }
 
 void CharacterPanel::queryByName() {
     if (!readControls()) return;
-    auto outcome = queryCharacterByName(*m_window.state().session, m_window.connectionSettings(), m_record);
+    auto outcome = queryCharacterByName(*m_context.session(), m_context.connectionSettings(), m_record);
     finish(outcome.message);
 }
 
 void CharacterPanel::modify() {
     if (!readControls()) return;
-    auto outcome = modifyCharacter(*m_window.state().session, m_window.connectionSettings(), m_record);
+    auto outcome = modifyCharacter(*m_context.session(), m_context.connectionSettings(), m_record);
     finish(outcome.message);
 }
 
@@ -256,7 +218,7 @@ void CharacterPanel::gmClicked(bool checked) {
         m_gmBox->setChecked(!checked);
         return;
     }
-    auto outcome = setGmFlag(*m_window.state().session, m_window.connectionSettings(), m_record, checked);
+    auto outcome = setGmFlag(*m_context.session(), m_context.connectionSettings(), m_record, checked);
     finish(outcome.message);
 }
 
@@ -265,33 +227,31 @@ void CharacterPanel::professionChosen(const QString& text) {
         showProfession(); // nothing was stored: back to the profession on record
         return;
     }
-    auto outcome = setProfession(*m_window.state().session, m_window.connectionSettings(), m_record,
+    auto outcome = setProfession(*m_context.session(), m_context.connectionSettings(), m_record,
                                  fromQ(text).value_or(std::string()));
     finish(outcome.message);
 }
 
-void CharacterPanel::give(QLineEdit* amountField, bool bonus) {
+void CharacterPanel::give(std::size_t amountField, bool bonus) {
     if (!readControls()) return;
-    auto amount = readGbkFields({amountField}, m_window.prompter());
+    auto amount = m_gives->text(amountField);
     if (!amount) return;
-    auto outcome = bonus ? giveBonusEmoney(m_record, amount->front()) : giveEmoney(m_record, amount->front());
+    auto outcome = bonus ? giveBonusEmoney(m_record, *amount) : giveEmoney(m_record, *amount);
     finish(outcome.message);
 }
 
 void CharacterPanel::registerClicked() {
-    auto texts = readGbkFields(m_registration, m_window.prompter());
+    auto texts = m_registration->texts();
     if (!texts) return;
     const RegistrationFields fields{(*texts)[0], (*texts)[1], (*texts)[2]};
     if (auto problem = checkRegistrationFields(fields)) {
         show(*problem);
         return;
     }
-    if (!m_window.requireConnection()) return;
-    auto outcome = registerAccount(*m_window.state().session, m_window.connectionSettings(),
-                                   m_window.state().settingsFile(), fields);
+    if (!m_context.requireConnection()) return;
+    auto outcome =
+        registerAccount(*m_context.session(), m_context.connectionSettings(), m_context.settingsFile(), fields);
     show(outcome.message);
 }
-
-void installCharacterPanel(MainWindow& window) { window.setPanel(0, new CharacterPanel(window)); }
 
 } // namespace orvane

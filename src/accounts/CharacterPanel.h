@@ -5,11 +5,13 @@
 // Character.h and Registration.h: it copies its controls into a CharacterRecord, calls the logic and
 // copies the record back.
 
-#include "accounts/AccountMessage.h"
 #include "accounts/CharacterRecord.h"
+#include "core/Message.h"
+#include "ui/Forms.h"
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,12 +24,12 @@ class QLineEdit;
 namespace orvane {
 
 class ListView;
-class MainWindow;
+class PanelContext;
 
 class CharacterPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit CharacterPanel(MainWindow& window, QWidget* parent = nullptr);
+    explicit CharacterPanel(PanelContext& context, QWidget* parent = nullptr);
 
 private:
     QWidget* buildCharacterGroup();
@@ -38,32 +40,28 @@ private:
     bool readControls();
     void showRecord();
     void showProfession();
-    void show(const AccountMessage& message);
+    void show(const Message& message);
     // After an operation: the record back into the controls, then its message when there is one.
-    void finish(const std::optional<AccountMessage>& message);
+    void finish(const std::optional<Message>& message);
 
     void queryByAccount();
     void queryByName();
     void modify();
     void gmClicked(bool checked);
     void professionChosen(const QString& text);
-    void give(QLineEdit* amountField, bool bonus);
+    void give(std::size_t amountField, bool bonus);
     void registerClicked();
 
-    MainWindow& m_window;
+    PanelContext& m_context;
     // The record behind the controls. It outlives each operation because it also carries what no
     // control shows: the id of the character found.
     CharacterRecord m_record;
-    std::vector<std::pair<QLineEdit*, std::string CharacterRecord::*>> m_fields;
+    std::unique_ptr<FormBinder> m_fields; // characterFields(), one per record member
     ListView* m_characterList = nullptr;
     QComboBox* m_professionCombo = nullptr;
     QCheckBox* m_gmBox = nullptr;
-    QLineEdit* m_giveBonusEmoney = nullptr;
-    QLineEdit* m_giveEmoney = nullptr;
-    std::vector<QLineEdit*> m_registration; // account, password, super code
+    std::unique_ptr<FormBinder> m_gives;        // "给赠魔石:", "给魔石:"
+    std::unique_ptr<FormBinder> m_registration; // account, password, super code
 };
-
-// Puts the panel on its page of the window.
-void installCharacterPanel(MainWindow& window);
 
 } // namespace orvane

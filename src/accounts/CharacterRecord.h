@@ -2,6 +2,7 @@
 // The values of the character panel, all as GBK text, and the small rules about them: profession codes
 // and the "[PM]" tag that marks a game master.
 
+#include "core/FormField.h"
 #include "core/Gbk.h"
 
 #include <optional>
@@ -58,13 +59,10 @@ struct CharacterRecord {
 };
 
 // The panel's edit fields in the order of the documented field table, so that a form is laid out from
-// this table: a field is one line. The label is UTF-8 ("" for the fields that have none).
-struct CharacterFieldInfo {
-    const char* label;
-    const char* objectName;
-    std::string CharacterRecord::*member;
-};
-const std::vector<CharacterFieldInfo>& characterFields();
+// this table: a field is one line. The record member each field shows stands at the same index of
+// characterFieldMembers().
+const std::vector<FormField>& characterFields();
+const std::vector<std::string CharacterRecord::*>& characterFieldMembers();
 
 // The three items of ProfessionCombo, GBK, in their order: "战士", "法师", "异能者".
 const std::vector<std::string>& professionNames();

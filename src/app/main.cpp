@@ -1,3 +1,4 @@
+#include "app/Panels.h"
 #include "app/QtTranslations.h"
 #include "db/DatabaseSession.h"
 #include "ui/AppState.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     int rc = 0;
     {
         orvane::MainWindow window(state);
+        orvane::installPanels(window);
         window.show();
         rc = app.exec();
     }

@@ -17,57 +17,74 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace orvane {
 namespace {
 
-enum class Control { Edit, Pair, Profession, Monopoly };
-
-// The dialog's fields in its order, two to a line. A pair is two edit boxes, low "-" high.
-struct DialogField {
-    const char* label;
-    Control control;
-    ItemField field;
-    ItemField high = ItemField::Id; // the pair's second field
-};
-const DialogField kFields[] = {
-    {"编号：", Control::Edit, ItemField::Id},
-    {"名称：", Control::Edit, ItemField::Name},
-    {"职业：", Control::Profession, ItemField::ReqProfession},
-    {"等级：", Control::Edit, ItemField::ReqLevel},
-    {"金币：", Control::Edit, ItemField::Price},
-    {"魔石：", Control::Edit, ItemField::Emoney},
-    {"脚本：", Control::Edit, ItemField::IdAction},
-    {"攻击：", Control::Pair, ItemField::AttackMin, ItemField::AttackMax},
-    {"持久：", Control::Pair, ItemField::Amount, ItemField::AmountLimit},
-    {"魔攻：", Control::Pair, ItemField::MagicAtkMin, ItemField::MagicAtkMax},
-    {"防御：", Control::Edit, ItemField::Defense},
-    {"躲避：", Control::Edit, ItemField::Dodge},
-    {"魔防：", Control::Edit, ItemField::MagicDef},
-    {"命中：", Control::Edit, ItemField::Hitrate},
-    {"类：", Control::Monopoly, ItemField::Monopoly},
-    {"攻击速度：", Control::Edit, ItemField::AtkSpeed},
-    {"力量：", Control::Edit, ItemField::AbleMask},
-    {"精神：", Control::Edit, ItemField::SoulValue},
-    {"体质：", Control::Edit, ItemField::Weight},
-};
-
 const char* const kDescriptionLabel = "物品介绍:";
-
-QString withoutColon(const char* label) {
-    QString text = ui(label);
-    while (text.endsWith(QChar(0xFF1A)) || text.endsWith(':')) text.chop(1);
-    return text;
-}
 
 QString objectNameOf(ItemField field) {
     return QString::fromLatin1(itemFieldColumn(field).data(), static_cast<qsizetype>(itemFieldColumn(field).size()));
 }
 
+// The caption without its colon, as messages name the field ("等级").
+std::string withoutColon(const char* label) {
+    std::string text(label);
+    for (std::string_view colon : {"：", ":"})
+        if (text.ends_with(colon)) text.resize(text.size() - colon.size());
+    return gbk(text);
+}
+
+FormField field(const char* label, ItemField item, FieldKind kind = FieldKind::Edit, const CodeTable* codes = nullptr) {
+    return {gbk(label), objectNameOf(item).toStdString(), itemListCell(item), kind, codes, withoutColon(label)};
+}
+
+// The dialog's fields in its order, two to a line; a field without a label stands beside the one
+// before it, low "-" high. The hidden ones carry the row's values that the dialog does not show: its
+// id and name as they were (the add operation checks them), and the three it writes back unchanged.
+std::vector<FormField> dialogFields() {
+    std::vector<FormField> fields = {
+        field("编号：", ItemField::Id),
+        field("名称：", ItemField::Name),
+        field("职业：", ItemField::ReqProfession, FieldKind::Choice, &itemProfessions()),
+        field("等级：", ItemField::ReqLevel),
+        field("金币：", ItemField::Price),
+        field("魔石：", ItemField::Emoney),
+        field("脚本：", ItemField::IdAction),
+    };
+    for (auto [label, low, high] : {std::tuple{"攻击：", ItemField::AttackMin, ItemField::AttackMax},
+                                    std::tuple{"持久：", ItemField::Amount, ItemField::AmountLimit},
+                                    std::tuple{"魔攻：", ItemField::MagicAtkMin, ItemField::MagicAtkMax}}) {
+        fields.push_back(field(label, low));
+        fields.back().messageName += gbk("(低)");
+        fields.push_back(field(label, high));
+        fields.back().label.clear();
+        fields.back().messageName += gbk("(高)");
+    }
+    for (auto [label, item] : {std::pair{"防御：", ItemField::Defense},
+                               {"躲避：", ItemField::Dodge},
+                               {"魔防：", ItemField::MagicDef},
+                               {"命中：", ItemField::Hitrate}})
+        fields.push_back(field(label, item));
+    fields.push_back(field("类：", ItemField::Monopoly, FieldKind::Choice, &itemClassChoices()));
+    for (auto [label, item] : {std::pair{"攻击速度：", ItemField::AtkSpeed},
+                               {"力量：", ItemField::AbleMask},
+                               {"精神：", ItemField::SoulValue},
+                               {"体质：", ItemField::Weight}})
+        fields.push_back(field(label, item));
+    for (ItemField carried : {ItemField::AtkRange, ItemField::Life, ItemField::Target})
+        fields.push_back(field("", carried, FieldKind::Hidden));
+    fields.push_back({"", "CarriedId", itemListCell(ItemField::Id), FieldKind::Hidden});
+    fields.push_back({"", "CarriedName", itemListCell(ItemField::Name), FieldKind::Hidden});
+    return fields;
+}
+
 // The cell of the row that fills a field ("" when the row has none).
-const std::string& cellOf(const Cells& row, ItemField field) {
+const std::string& cellOf(const Cells& row, int cell) {
     static const std::string none;
-    const auto cell = static_cast<std::size_t>(itemListCell(field));
-    return cell < row.size() ? row[cell] : none;
+    const auto k = static_cast<std::size_t>(cell);
+    return k < row.size() ? row[k] : none;
 }
 
 } // namespace
@@ -84,49 +101,27 @@ ItemDialog::ItemDialog(const Cells& row, Prompter& prompter, QWidget* parent) : 
 
     auto* grid = new QGridLayout();
     layout->addLayout(grid);
-    auto newEdit = [group, this](ItemField field) {
-        auto* edit = new QLineEdit(group);
-        edit->setObjectName(objectNameOf(field));
-        m_edits[fieldNumber(field)] = edit;
-        return edit;
-    };
-    int i = 0;
-    for (const auto& entry : kFields) {
-        auto* label = new QLabel(ui(entry.label), group);
-        QWidget* control = nullptr;
-        switch (entry.control) {
-        case Control::Edit: control = newEdit(entry.field); break;
-        case Control::Pair: {
-            control = new QWidget(group);
-            auto* pair = new QHBoxLayout(control);
-            pair->setContentsMargins(0, 0, 0, 0);
-            auto* low = newEdit(entry.field);
-            auto* high = newEdit(entry.high);
-            pair->addWidget(low);
-            pair->addWidget(new QLabel("-", control));
-            pair->addWidget(high);
-            label->setBuddy(low);
-            break;
+    m_form = std::make_unique<FormBinder>(group, dialogFields(), prompter);
+    m_carriedId = static_cast<std::size_t>(m_form->indexOf("CarriedId"));
+    m_carriedName = static_cast<std::size_t>(m_form->indexOf("CarriedName"));
+    int i = -1;
+    QHBoxLayout* pair = nullptr;
+    for (std::size_t f = 0; f < m_form->size(); ++f) {
+        if (m_form->field(f).kind == FieldKind::Hidden) continue;
+        if (!m_form->label(f)) {
+            pair->addWidget(new QLabel("-", group));
+            pair->addWidget(m_form->control(f));
+            continue;
         }
-        case Control::Profession:
-            m_profession = new QComboBox(group);
-            m_profession->setObjectName(objectNameOf(entry.field));
-            for (const auto& choice : kProfessionChoices) m_profession->addItem(ui(choice.label));
-            control = m_profession;
-            break;
-        case Control::Monopoly:
-            m_monopoly = new QComboBox(group);
-            m_monopoly->setObjectName(objectNameOf(entry.field));
-            for (const char* choice : kMonopolyChoices) m_monopoly->addItem(ui(choice));
-            control = m_monopoly;
-            break;
-        }
-        if (!label->buddy()) label->setBuddy(control);
-        const int line = i / 2, column = (i % 2) * 2;
-        grid->addWidget(label, line, column, Qt::AlignRight);
-        grid->addWidget(control, line, column + 1);
         ++i;
+        pair = new QHBoxLayout();
+        pair->setContentsMargins(0, 0, 0, 0);
+        pair->addWidget(m_form->control(f));
+        const int line = i / 2, column = (i % 2) * 2;
+        grid->addWidget(m_form->label(f), line, column, Qt::AlignRight);
+        grid->addLayout(pair, line, column + 1);
     }
+    ++i;
     auto* note = new QLabel(ui("注：等级256为性别男，512为性别女"), group);
     note->setObjectName("LevelNote");
     grid->addWidget(note, (i + 1) / 2, 0, 1, 4);
@@ -171,98 +166,40 @@ ItemDialog::ItemDialog(const Cells& row, Prompter& prompter, QWidget* parent) : 
 }
 
 void ItemDialog::fill(const Cells& row) {
-    for (std::size_t k = 0; k < m_edits.size(); ++k) {
-        if (!m_edits[k]) continue;
-        const auto& cell = cellOf(row, fieldAt(k));
-        m_edits[k]->setText(toQ(cell));
-        m_edits[k]->setProperty("original", QVariant::fromValue(QByteArray::fromStdString(cell)));
-        m_edits[k]->setProperty("shown", m_edits[k]->text());
-    }
-
-    // A code the choices do not hold (an item made by another tool) gets an entry of its own, so that
-    // changing something else does not quietly turn it into the first choice.
-    const auto& profession = cellOf(row, ItemField::ReqProfession);
-    int choice = -1;
-    for (std::size_t k = 0; k < kProfessionChoices.size(); ++k)
-        if (profession == decimalText(kProfessionChoices[k].code)) choice = static_cast<int>(k);
-    if (choice < 0 && !profession.empty()) {
-        m_profession->addItem(toQ(profession));
-        choice = m_profession->count() - 1;
-    }
-    if (choice >= 0) m_profession->setCurrentIndex(choice);
-
-    const QString monopoly = toQ(cellOf(row, ItemField::Monopoly));
-    choice = -1;
-    for (int k = 0; k < m_monopoly->count() && choice < 0; ++k)
-        if (m_monopoly->itemText(k).startsWith(monopoly, Qt::CaseInsensitive)) choice = k;
-    if (choice < 0) {
-        m_monopoly->addItem(monopoly);
-        choice = m_monopoly->count() - 1;
-    }
-    m_monopoly->setCurrentIndex(choice);
-
+    for (std::size_t f = 0; f < m_form->size(); ++f) m_form->setText(f, cellOf(row, m_form->field(f).cell));
     for (std::size_t k = 0; k < kClassBoxes.size(); ++k)
-        m_classBoxes[k]->setChecked(cellOf(row, kClassBoxes[k].field) != "0");
-
-    const auto& description = cellOf(row, ItemField::Description);
-    m_description->setPlainText(toQ(description));
-    m_description->setProperty("original", QVariant::fromValue(QByteArray::fromStdString(description)));
-    m_description->setProperty("shown", m_description->toPlainText());
-
-    m_carriedId = cellOf(row, ItemField::Id);
-    m_carriedName = cellOf(row, ItemField::Name);
-    m_carriedAtkRange = cellOf(row, ItemField::AtkRange);
-    m_carriedLife = cellOf(row, ItemField::Life);
-    m_carriedTarget = cellOf(row, ItemField::Target);
+        m_classBoxes[k]->setChecked(cellOf(row, itemListCell(kClassBoxes[k].field)) != "0");
+    setGbkText(m_description, cellOf(row, itemListCell(ItemField::Description)));
 }
 
-bool ItemDialog::carriesItem() const { return !m_carriedId.empty() && !m_carriedName.empty(); }
+bool ItemDialog::carriesItem() const {
+    return !m_form->edit(m_carriedId)->text().isEmpty() && !m_form->edit(m_carriedName)->text().isEmpty();
+}
 
 QString ItemDialog::fieldLabel(ItemField field) const {
-    for (const auto& entry : kFields) {
-        if (entry.field == field && entry.control != Control::Pair) return withoutColon(entry.label);
-        if (entry.control == Control::Pair && (entry.field == field || entry.high == field))
-            return withoutColon(entry.label) + ui(entry.field == field ? "(低)" : "(高)");
-    }
-    if (field == ItemField::Description) return withoutColon(kDescriptionLabel);
+    for (std::size_t f = 0; f < m_form->size(); ++f)
+        if (m_form->field(f).cell == itemListCell(field) && m_form->field(f).kind != FieldKind::Hidden)
+            return toQ(m_form->field(f).nameInMessages());
+    if (field == ItemField::Description) return toQ(withoutColon(kDescriptionLabel));
     for (const auto& box : kClassBoxes)
         if (box.field == field) return ui(box.label);
     return toQ(itemFieldHeading(field));
 }
 
 std::optional<ItemTexts> ItemDialog::texts() const {
-    // The control's text as GBK: the bytes it was filled with while the operator left it alone.
-    auto read = [this](const QWidget* control, const QString& text, ItemField field) -> std::optional<std::string> {
-        if (text == control->property("shown").toString())
-            return control->property("original").toByteArray().toStdString();
-        return readGbkText(text, fieldLabel(field), m_prompter);
-    };
+    auto shown = m_form->texts();
+    if (!shown) return std::nullopt;
+    auto description =
+        readGbkField(m_description, fromQ(fieldLabel(ItemField::Description)).value_or(std::string()), m_prompter);
+    if (!description) return std::nullopt;
 
     ItemTexts texts;
-    for (std::size_t k = 0; k < m_edits.size(); ++k) {
-        if (!m_edits[k]) continue;
-        auto text = read(m_edits[k], m_edits[k]->text(), fieldAt(k));
-        if (!text) return std::nullopt;
-        texts[k] = std::move(*text);
-    }
-    auto description = read(m_description, m_description->toPlainText(), ItemField::Description);
-    if (!description) return std::nullopt;
+    for (std::size_t f = 0; f < m_form->size(); ++f)
+        if (f != m_carriedId && f != m_carriedName)
+            texts[static_cast<std::size_t>(m_form->field(f).cell - 1)] = std::move((*shown)[f]);
     texts[fieldNumber(ItemField::Description)] = std::move(*description);
-
-    // The profession as its code; an entry of its own (a code the choices do not hold) is that code.
-    auto& profession = texts[fieldNumber(ItemField::ReqProfession)];
-    const int current = m_profession->currentIndex();
-    if (current >= 0 && current < static_cast<int>(kProfessionChoices.size()))
-        profession = decimalText(kProfessionChoices[static_cast<std::size_t>(current)].code);
-    else
-        profession = fromQ(m_profession->currentText()).value_or("0");
-    texts[fieldNumber(ItemField::Monopoly)] = fromQ(m_monopoly->currentText()).value_or("0");
     for (std::size_t k = 0; k < kClassBoxes.size(); ++k)
         texts[fieldNumber(kClassBoxes[k].field)] = decimalText(m_classBoxes[k]->isChecked() ? kClassBoxes[k].code : 0);
-
-    texts[fieldNumber(ItemField::AtkRange)] = m_carriedAtkRange;
-    texts[fieldNumber(ItemField::Life)] = m_carriedLife;
-    texts[fieldNumber(ItemField::Target)] = m_carriedTarget;
     return texts;
 }
 

@@ -5,10 +5,11 @@
 
 #include "clientfiles/ItemTable.h"
 #include "db/RowLoader.h"
+#include "ui/Forms.h"
 
 #include <QDialog>
 
-#include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,13 +50,10 @@ private:
     void fill(const Cells& row);
 
     Prompter& m_prompter;
-    std::array<QLineEdit*, kItemFieldCount> m_edits{}; // the edit box of each field that has one
-    QComboBox* m_profession = nullptr;
-    QComboBox* m_monopoly = nullptr;
+    std::unique_ptr<FormBinder> m_form; // the edit boxes, the two combo boxes and the carried values
+    std::size_t m_carriedId = 0, m_carriedName = 0;
     QPlainTextEdit* m_description = nullptr;
     std::vector<QCheckBox*> m_classBoxes; // in the order of kClassBoxes
-    // The row's id, name, attack range, life and target, kept without being shown.
-    std::string m_carriedId, m_carriedName, m_carriedAtkRange, m_carriedLife, m_carriedTarget;
     QPushButton* m_add = nullptr;
     QPushButton* m_modify = nullptr;
     QPushButton* m_cancel = nullptr;

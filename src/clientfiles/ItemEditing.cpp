@@ -28,6 +28,11 @@ ItemEditOutcome refusedOrDone(const ItemValuesResult& parsed) {
 
 } // namespace
 
+const CodeTable& itemClassChoices() {
+    static const CodeTable table({{"0", "0"}, {"1", "1"}, {"3", "3"}, {"4", "4"}});
+    return table;
+}
+
 std::vector<std::string> itemRowCells(std::size_t number, const ItemTexts& texts) {
     std::vector<std::string> cells;
     cells.reserve(kItemListColumns);

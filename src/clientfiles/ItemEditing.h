@@ -5,6 +5,7 @@
 // that does not fit its field or a key that finds nothing leaves the table exactly as it was.
 
 #include "clientfiles/ItemTable.h"
+#include "core/CodeTable.h"
 
 #include <array>
 #include <optional>
@@ -27,16 +28,9 @@ std::vector<std::string> itemRowCells(std::size_t number, ItemTexts&& texts);
 // The 37 texts of a row (cells 1 to 37; missing cells are empty).
 ItemTexts itemRowTexts(const std::vector<std::string>& cells);
 
-// The item dialog's profession choices and their codes, in the combo box's order (UTF-8 labels).
-struct ProfessionChoice {
-    const char* label;
-    int code;
-};
-inline constexpr std::array<ProfessionChoice, 4> kProfessionChoices{
-    {{"无", 0}, {"魔法师", 10}, {"战士", 20}, {"异能者", 30}}};
-
-// The entries of the dialog's item class combo box.
-inline constexpr std::array<const char*, 4> kMonopolyChoices{"0", "1", "3", "4"};
+// The entries of the dialog's item class combo box ("类："): the class is shown as its own code. The
+// dialog's professions are itemProfessions().
+const CodeTable& itemClassChoices();
 
 // The eleven class check boxes in the dialog's order: the slot each one sets and the code it writes
 // when ticked (0 when not).

@@ -5,10 +5,9 @@
 #include "clientfiles/ItemTable.h"
 #include "core/FileIO.h"
 #include "core/Gbk.h"
-#include "ui/AppState.h"
 #include "ui/GbkQt.h"
 #include "ui/ListView.h"
-#include "ui/MainWindow.h"
+#include "ui/PanelContext.h"
 #include "ui/ProgressWindow.h"
 #include "ui/Prompter.h"
 
@@ -61,14 +60,16 @@ void tellNotDone(Prompter& prompter, const ItemDialog& dialog, const ItemEditOut
 
 } // namespace
 
-ItemEditorPanel::ItemEditorPanel(MainWindow& window, QWidget* parent)
-    : QWidget(parent), m_window(window), m_table(window.state().itemTable) {
+ItemEditorPanel::ItemEditorPanel(PanelContext& context, ItemTableStore& table, QLabel* percentLabel,
+                                 std::filesystem::path appDir, QWidget* parent)
+    : QWidget(parent), m_context(context), m_table(table), m_percentLabel(percentLabel), m_appDir(std::move(appDir)) {
     setObjectName("ItemEditorPanel");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
     m_list = new ListView("ItemList", itemListHeadings(), this);
-    m_list->setMinimumSize(640, 368);
+    // The list takes what its page has; a fixed width would push its right edge and scroll bar off it.
+    m_list->setMinimumHeight(200);
     m_list->header()->resizeSection(itemListCell(ItemField::Id), 80);
     m_list->header()->resizeSection(itemListCell(ItemField::Name), 120);
     m_list->header()->resizeSection(itemListCell(ItemField::Description), 240);
@@ -114,6 +115,8 @@ ItemEditorPanel::ItemEditorPanel(MainWindow& window, QWidget* parent)
     m_searchMode->addItem(ui("名字查找"));
     m_searchText = new QLineEdit(search);
     m_searchText->setObjectName("ItemSearchText");
+    // Room for an item's name or a seven-digit id.
+    m_searchText->setMinimumWidth(m_searchText->fontMetrics().horizontalAdvance(ui("最长的物品名称")) + 12);
     auto* find = namedButton("ItemSearchButton", "查找", search);
     connect(find, &QPushButton::clicked, this, &ItemEditorPanel::searchItemList);
     connect(m_searchText, &QLineEdit::returnPressed, this, &ItemEditorPanel::searchItemList);
@@ -125,13 +128,11 @@ ItemEditorPanel::ItemEditorPanel(MainWindow& window, QWidget* parent)
     connect(m_list, &QTreeView::doubleClicked, this, &ItemEditorPanel::editItem);
 }
 
-void ItemEditorPanel::showLoadedPercent(int percent) {
-    m_window.loadPercentLabel()->setText(QString::number(percent) + "%");
-}
+void ItemEditorPanel::showLoadedPercent(int percent) { m_percentLabel->setText(QString::number(percent) + "%"); }
 
 void ItemEditorPanel::openItemFile() {
-    Prompter& prompter = m_window.prompter();
-    const auto path = prompter.openFile(gbk("打开文件"), ui(kFileFilter), m_window.state().appDir / "itemtype.dat");
+    Prompter& prompter = m_context.prompter();
+    const auto path = prompter.openFile(gbk("打开文件"), ui(kFileFilter), m_appDir / "itemtype.dat");
     if (!path) return;
     const bool english = prompter.askYesNo(gbk("选择是读取英文版商店\r\n选择否读取中文版商店"), gbk("中英文版商店"));
     const std::size_t recordSize = english ? kEnglishItemRecordSize : kItemRecordSize;
@@ -166,7 +167,7 @@ void ItemEditorPanel::openItemFile() {
         result.cancelled = !complete || stop.stop_requested();
         return result;
     };
-    const auto result = runProgressLoad(&m_window, m_window.state().workers, m_list, load);
+    const auto result = runProgressLoad(m_context.dialogParent(), m_context.workers(), m_list, load);
     if (!self) return;
     if (result.cancelled) {
         // Closed before the end: the table stays as it was, and the list shows it again.
@@ -205,7 +206,7 @@ void ItemEditorPanel::editItem() {
 void ItemEditorPanel::openItemDialog() {
     const int row = m_list->selectedRow();
     QPointer<ItemDialog> dialog =
-        new ItemDialog(row >= 0 ? m_list->rowCells(row) : Cells{}, m_window.prompter(), &m_window);
+        new ItemDialog(row >= 0 ? m_list->rowCells(row) : Cells{}, m_context.prompter(), m_context.dialogParent());
     connect(dialog, &ItemDialog::addClicked, this, [this, dialog] { addFromDialog(*dialog); });
     connect(dialog, &ItemDialog::modifyClicked, this, [this, dialog] { modifyFromDialog(*dialog); });
     dialog->exec();
@@ -213,7 +214,7 @@ void ItemEditorPanel::openItemDialog() {
 }
 
 void ItemEditorPanel::addFromDialog(ItemDialog& dialog) {
-    Prompter& prompter = m_window.prompter();
+    Prompter& prompter = m_context.prompter();
     if (!dialog.carriesItem()) {
         prompter.message(gbk("请输入ID和名称数据"), gbk("错误"), MessageIcon::Error);
         return;
@@ -238,7 +239,7 @@ void ItemEditorPanel::modifyFromDialog(ItemDialog& dialog) {
     ItemEditOutcome outcome{ItemEditStatus::NotFound, {}};
     if (row >= 0) outcome = orvane::modifyItem(m_table, m_list->cell(row, 1), m_list->cell(row, 2), *texts);
     if (!outcome.done()) {
-        tellNotDone(m_window.prompter(), dialog, outcome, m_table.snapshot()->recordSize(), "修改失败");
+        tellNotDone(m_context.prompter(), dialog, outcome, m_table.snapshot()->recordSize(), "修改失败");
         return;
     }
     for (std::size_t k = 0; k < kItemFieldCount; ++k) m_list->setCell(row, static_cast<int>(k) + 1, (*texts)[k]);
@@ -249,7 +250,7 @@ void ItemEditorPanel::deleteItem() {
     if (!m_table.snapshot()->isLoaded()) return;
     const int row = m_list->selectedRow();
     if (row < 0) return;
-    Prompter& prompter = m_window.prompter();
+    Prompter& prompter = m_context.prompter();
     if (!orvane::deleteItem(m_table, m_list->cell(row, 1), m_list->cell(row, 2)).done()) {
         prompter.message(gbk("未找到该物品,删除失败"), gbk("工具提示"), MessageIcon::Error);
         return;
@@ -274,13 +275,13 @@ void ItemEditorPanel::searchItemList() {
         m_list->setSelectedRow(-1);
         return;
     }
-    m_window.searchList(m_list, *text, column);
+    m_context.searchList(m_list, *text, column);
 }
 
 void ItemEditorPanel::saveItemTable() {
     const auto table = m_table.snapshot();
     if (!table->isLoaded()) return;
-    Prompter& prompter = m_window.prompter();
+    Prompter& prompter = m_context.prompter();
     const auto path = prompter.saveFile(gbk("保存文件"), ui(kFileFilter), "dat", "_itemtype.dat");
     if (!path) return;
     if (table->saveItemFile(*path))
@@ -288,7 +289,5 @@ void ItemEditorPanel::saveItemTable() {
     else
         prompter.message(gbk("输出〖 itemtype.dat文件  〗失败！"), gbk("信息："), MessageIcon::None);
 }
-
-void installItemEditorPanel(MainWindow& window) { window.setPanel(11, new ItemEditorPanel(window)); }
 
 } // namespace orvane

@@ -6,7 +6,10 @@
 
 #include <QWidget>
 
+#include <filesystem>
+
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -15,12 +18,15 @@ namespace orvane {
 class ItemDialog;
 class ItemTableStore;
 class ListView;
-class MainWindow;
+class PanelContext;
 
 class ItemEditorPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit ItemEditorPanel(MainWindow& window, QWidget* parent = nullptr);
+    // The panel works on the program-wide item table; `percentLabel` is the window's "LoadPercentLabel"
+    // and `appDir` the folder the file dialogs start in.
+    ItemEditorPanel(PanelContext& context, ItemTableStore& table, QLabel* percentLabel, std::filesystem::path appDir,
+                    QWidget* parent = nullptr);
 
     ListView* itemList() const { return m_list; }
 
@@ -37,14 +43,13 @@ private:
     void modifyFromDialog(ItemDialog& dialog);
     void showLoadedPercent(int percent);
 
-    MainWindow& m_window;
+    PanelContext& m_context;
     ItemTableStore& m_table;
+    QLabel* m_percentLabel;
+    std::filesystem::path m_appDir;
     ListView* m_list;
     QComboBox* m_searchMode;
     QLineEdit* m_searchText;
 };
-
-// Puts the panel on its page of the main window.
-void installItemEditorPanel(MainWindow& window);
 
 } // namespace orvane

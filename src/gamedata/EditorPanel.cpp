@@ -1,11 +1,10 @@
 #include "gamedata/EditorPanel.h"
 
 #include "core/Gbk.h"
-#include "ui/AppState.h"
 #include "ui/Forms.h"
 #include "ui/GbkQt.h"
 #include "ui/ListView.h"
-#include "ui/MainWindow.h"
+#include "ui/PanelContext.h"
 #include "ui/ProgressWindow.h"
 #include "ui/Prompter.h"
 
@@ -18,8 +17,8 @@
 
 namespace orvane {
 
-EditorPanel::EditorPanel(MainWindow& window, const EditorTable& table, QWidget* parent)
-    : QWidget(parent), m_window(window), m_table(std::make_shared<const EditorTable>(table)) {
+EditorPanel::EditorPanel(PanelContext& context, const EditorTable& table, QWidget* parent)
+    : QWidget(parent), m_context(context), m_table(std::make_shared<const EditorTable>(table)) {
     const EditorTable& t = *m_table;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 4, 4, 4);
@@ -29,21 +28,9 @@ EditorPanel::EditorPanel(MainWindow& window, const EditorTable& table, QWidget* 
     m_list = new ListView(QString::fromUtf8(t.listObjectName), headings, this);
     outer->addWidget(m_list, 1);
 
-    // The form reads in formOrder; the panel keeps its fields in table order.
-    std::vector<std::string> labels, names;
-    std::vector<FieldSpec> specs;
-    labels.reserve(t.formOrder.size());
-    names.reserve(t.formOrder.size());
-    for (int f : t.formOrder) {
-        const FormField& field = t.fields.at(static_cast<std::size_t>(f));
-        labels.push_back(gbkToUtf8(field.label));
-        names.push_back(field.objectName);
-    }
-    for (std::size_t i = 0; i < labels.size(); ++i) specs.push_back({labels[i].c_str(), names[i].c_str()});
+    m_form = std::make_unique<FormBinder>(this, t.fields, context.prompter());
     auto* grid = new QGridLayout();
-    std::vector<QLineEdit*> laidOut = addFieldGrid(this, grid, specs, t.fieldsPerRow);
-    m_fields.resize(t.fields.size());
-    for (std::size_t i = 0; i < laidOut.size(); ++i) m_fields[static_cast<std::size_t>(t.formOrder[i])] = laidOut[i];
+    m_form->layOut(grid, t.formOrder, t.fieldsPerRow);
     outer->addLayout(grid);
 
     auto* bottom = new QHBoxLayout();
@@ -71,18 +58,21 @@ EditorPanel::EditorPanel(MainWindow& window, const EditorTable& table, QWidget* 
     }
     outer->addLayout(bottom);
 
-    connect(m_list, &ListView::rowPicked, this, [this](int row) { showRow(row); });
-    if (t.resetOnDisconnect) connect(&m_window, &MainWindow::disconnected, this, &EditorPanel::afterDisconnect);
+    connect(m_list, &ListView::rowPicked, this, [this](int row) { picked(row); });
+    ListRole role;
+    if (t.selectedRowColour) role.selectedColour = QColor::fromRgb(*t.selectedRowColour);
+    role.clearedOnDisconnect = t.resetOnDisconnect;
+    role.clearedAfterHostError = t.clearedAfterHostError;
+    context.registerList(m_list, role);
+    if (t.resetOnDisconnect) connect(&context, &PanelContext::disconnected, this, &EditorPanel::afterDisconnect);
 }
 
 QPushButton* EditorPanel::addButton(const EditorButton& entry, QWidget* owner) {
     if (entry.caption.empty()) return nullptr;
     auto* button = new QPushButton(toQ(entry.caption), owner);
     button->setObjectName(QString::fromUtf8(entry.objectName));
-    if (entry.waitsForRead) {
-        button->setEnabled(false);
-        m_waitingButtons.push_back(button);
-    }
+    if (entry.enabled != EditorButton::Enabled::Always) button->setEnabled(false);
+    if (entry.enabled == EditorButton::Enabled::AfterRead) m_waitingButtons.push_back(button);
     return button;
 }
 
@@ -95,68 +85,89 @@ void EditorPanel::afterDisconnect() {
     setWaitingButtonsEnabled(false);
 }
 
-void EditorPanel::show(const EditorMessage& message) {
-    m_window.prompter().message(message.text, message.caption, message.icon);
+void EditorPanel::show(const std::optional<Message>& message) {
+    if (message) m_context.prompter().tell(*message);
 }
 
 void EditorPanel::read() {
-    if (!m_window.requireConnection()) return;
+    if (!m_context.requireConnection()) return;
     setWaitingButtonsEnabled(true);
 
     ProgressLoad load;
     load.title = toQ(m_table->progressTitle);
     load.finalTitle = toQ(m_table->progressDoneTitle);
-    load.produce = [table = m_table, session = m_window.state().session,
-                    settings = m_window.connectionSettings()](RowSink& sink, const std::atomic<bool>& cancel) {
+    load.produce = [table = m_table, session = m_context.session(),
+                    settings = m_context.connectionSettings()](RowSink& sink, const std::atomic<bool>& cancel) {
         return loadEditorRows(
             *table, *session, settings,
             [&sink](Cells&& cells, const RowProgress& p) { return sink.push(p.index, p.count, std::move(cells)); },
             &cancel);
     };
-    LoadResult result = runProgressLoad(&m_window, m_window.state().workers, m_list, load);
+    LoadResult result = runProgressLoad(m_context.dialogParent(), m_context.workers(), m_list, load);
     // A window the operator closed ends the load quietly; a select that could not run is reported.
-    if (!result.statementOk && !result.cancelled) show(m_table->messages.loadFailed);
+    if (!result.statementOk && !result.cancelled)
+        show(m_table->messages.loadFailed);
+    else if (m_list->rowCount() > 0)
+        rowsArrived(0, m_list->rowCount());
 }
 
-void EditorPanel::showRow(int row) {
+void EditorPanel::rowsArrived(int, int) {}
+
+void EditorPanel::picked(int row) {
     if (row < 0 || row >= m_list->rowCount()) return;
     const FieldTexts texts = fieldsFromCells(*m_table, m_list->rowCells(row));
-    for (std::size_t f = 0; f < m_fields.size(); ++f)
-        if (m_table->fields[f].cell >= 0) setGbkText(m_fields[f], texts[f]);
+    for (std::size_t f = 0; f < m_form->size(); ++f)
+        if (m_table->fields[f].cell >= 0) m_form->setText(f, texts[f]);
 }
 
 void EditorPanel::modify() {
-    if (!m_window.requireConnection()) return;
-    std::optional<FieldTexts> texts = readGbkFields(m_fields, m_window.prompter());
-    if (!texts) return;
-    show(updateEditorRow(*m_table, *m_window.state().session, m_window.connectionSettings(), *texts).message);
+    if (!m_context.requireConnection()) return;
+    std::optional<FieldTexts> texts = m_form->texts();
+    if (!texts || !m_table->update) return;
+    const int row = m_list->selectedRow();
+    const Cells picked = row >= 0 ? m_list->rowCells(row) : Cells{};
+    std::optional<std::string> key = updateKey(*m_table->update, *texts, row >= 0 ? &picked : nullptr);
+    if (!key) {
+        show(m_table->messages.modifyNoRow);
+        return;
+    }
+    show(updateEditorRow(*m_table, *m_context.session(), m_context.connectionSettings(), *texts, *key).message);
 }
 
 void EditorPanel::remove() {
-    if (!m_window.requireConnection() || !m_table->erase) return;
+    if (!m_context.requireConnection() || !m_table->erase) return;
     const int keyField = m_table->erase->keyField;
     // A character GBK cannot hold is no digit: such an id is refused like any other non-integer.
-    const std::string id = gbkText(field(keyField)).value_or("?");
-    EditOutcome outcome = deleteEditorRow(*m_table, *m_window.state().session, m_window.connectionSettings(), id);
+    const std::string id = gbkText(m_form->edit(static_cast<std::size_t>(keyField))).value_or("?");
+    EditOutcome outcome = deleteEditorRow(*m_table, *m_context.session(), m_context.connectionSettings(), id);
     if (outcome.ok()) {
         // The list loses the row that was deleted: the selected one when it shows that id (the usual
         // case), otherwise the first row that does. A row that is still in the table stays listed.
         const int keyCell = m_table->fields[static_cast<std::size_t>(keyField)].cell;
         int row = m_list->selectedRow();
-        if (row < 0 || m_list->cell(row, keyCell) != id) row = m_list->findRow(keyCell, id);
+        if (row < 0 || !sameId(m_list->cell(row, keyCell), id)) {
+            row = -1;
+            for (int r = 0; r < m_list->rowCount() && row < 0; ++r)
+                if (sameId(m_list->cell(r, keyCell), id)) row = r;
+        }
+        // Nothing is picked afterwards: the view would make the next row current and the form would
+        // show a monster nobody chose, for a second Delete to remove. The form keeps its texts.
+        m_list->setSelectedRow(-1);
         if (row >= 0) m_list->removeRow(row);
     }
     show(outcome.message);
 }
 
-void EditorPanel::search() {
+void EditorPanel::search() { searchRequested(); }
+
+void EditorPanel::searchRequested() {
     // What cannot be written in GBK is in no cell: no row matches.
     std::optional<std::string> text = gbkText(m_searchField);
     if (!text) {
         m_list->setSelectedRow(-1);
         return;
     }
-    m_window.searchList(m_list, *text, m_table->searchColumn);
+    m_context.searchList(m_list, *text, m_table->searchColumn);
 }
 
 } // namespace orvane

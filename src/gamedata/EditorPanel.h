@@ -3,9 +3,11 @@
 // form below it laid out from the table's fields, the buttons and the search group. Read fills the list
 // through the progress window, picking a row fills the form, Modify and Delete send the table's
 // statements and show the table's messages. An editor that needs nothing more is this panel over its
-// table; one that does more on a pick overrides showRow.
+// table; one that does something else where a hook stands overrides that hook: picked (a row was
+// picked), rowsArrived (a Read put rows in the list), searchRequested (the search button).
 
 #include "gamedata/EditorTable.h"
+#include "ui/Forms.h"
 
 #include <QWidget>
 
@@ -18,17 +20,17 @@ class QPushButton;
 namespace orvane {
 
 class ListView;
-class MainWindow;
+class PanelContext;
 
 class EditorPanel : public QWidget {
     Q_OBJECT
 public:
-    EditorPanel(MainWindow& window, const EditorTable& table, QWidget* parent = nullptr);
+    EditorPanel(PanelContext& context, const EditorTable& table, QWidget* parent = nullptr);
 
     const EditorTable& table() const { return *m_table; }
     ListView* list() const { return m_list; }
-    // The form's fields, indexed like EditorTable::fields.
-    QLineEdit* field(int index) const { return m_fields.at(static_cast<std::size_t>(index)); }
+    // The form, its fields indexed like EditorTable::fields.
+    const FormBinder& form() const { return *m_form; }
     QLineEdit* searchField() const { return m_searchField; }
 
     void read();
@@ -37,22 +39,28 @@ public:
     void search();
 
 protected:
-    // The operator picked a row: its cells go to the fields that show them.
-    virtual void showRow(int row);
+    // The operator picked a row: by default its cells go to the fields that show them.
+    virtual void picked(int row);
+    // A Read put the rows from `first`, `count` of them, into the list. Nothing by default.
+    virtual void rowsArrived(int first, int count);
+    // The search button: by default the list search on the table's search column for the text of the
+    // search field.
+    virtual void searchRequested();
 
-    MainWindow& window() const { return m_window; }
+    PanelContext& context() const { return m_context; }
+    FormBinder& form() { return *m_form; }
+    void show(const std::optional<Message>& message);
 
 private:
     QPushButton* addButton(const EditorButton& entry, QWidget* owner);
     void setWaitingButtonsEnabled(bool enabled);
     void afterDisconnect();
-    void show(const EditorMessage& message);
 
-    MainWindow& m_window;
+    PanelContext& m_context;
     // Shared with the load's worker, which may still be finishing when the panel goes.
     std::shared_ptr<const EditorTable> m_table;
     ListView* m_list = nullptr;
-    std::vector<QLineEdit*> m_fields;
+    std::unique_ptr<FormBinder> m_form;
     QLineEdit* m_searchField = nullptr;
     std::vector<QPushButton*> m_waitingButtons;
 };

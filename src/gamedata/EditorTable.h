@@ -11,7 +11,8 @@
 // Every text here is GBK, except object names (UTF-8, as the screen names its controls; the lists keep
 // the names the colouring and the disconnect look them up by) and SQL identifiers (ASCII).
 
-#include "core/MessageIcon.h"
+#include "core/FormField.h"
+#include "core/Message.h"
 #include "db/ConnectionSettings.h"
 #include "db/DatabaseSession.h"
 #include "db/RowLoader.h"
@@ -27,14 +28,6 @@
 
 namespace orvane {
 
-// A message box as the panel shows it.
-struct EditorMessage {
-    std::string text;
-    std::string caption;
-    MessageIcon icon = MessageIcon::None;
-    bool operator==(const EditorMessage&) const = default;
-};
-
 // The host and the database an action connects to (keys of the connection fields).
 struct Endpoint {
     SettingKey host = SettingKey::AccSQLHost;
@@ -47,26 +40,26 @@ struct ListColumn {
     CellColumn source;
 };
 
-// One field of the form. `cell` is the list cell copied into it when the operator picks a row (-1:
-// none, the editor fills it some other way).
-struct FormField {
-    std::string label;
-    std::string objectName;
-    int cell = -1;
-};
-
 // `column`='<text of field>' in an UPDATE.
 struct Assignment {
     std::string column;
     int field = 0;
 };
 
-// UPDATE `<table>` SET `c1`='v1',`c2`='v2',... WHERE(`<keyColumn>`='<text of keyField>')
+// Where the key of an UPDATE comes from: a field of the form, or a cell of the row picked in the list
+// (the row as it was read, whatever the form says now).
+struct KeySource {
+    enum class From { Field, RowCell };
+    From from = From::Field;
+    int index = 0;
+};
+
+// UPDATE `<table>` SET `c1`='v1',`c2`='v2',... WHERE(`<keyColumn>`='<key>')
 struct UpdateStatement {
     std::string table;
     std::vector<Assignment> assignments; // in the order they are written
     std::string keyColumn = "id";
-    int keyField = 0;
+    KeySource key;
 };
 
 // delete from <table> where `<keyColumn>` =<id>
@@ -77,25 +70,36 @@ struct DeleteStatement {
 };
 
 struct EditorButton {
+    enum class Enabled {
+        Always,
+        AfterRead, // disabled until the first Read while connected
+        Never,     // shown, with nothing to do
+    };
     std::string caption; // empty: the editor has no such button
     std::string objectName;
-    bool waitsForRead = false; // disabled until the first Read while connected
+    Enabled enabled = Enabled::Always;
 };
 
 struct EditorButtons {
     EditorButton read, modify, remove, add, search;
 };
 
+// What the operator is told after each outcome; an editor that stays silent leaves it out.
 struct EditorMessages {
-    EditorMessage modified;      // the UPDATE went through
-    EditorMessage modifyFailed;  // no connection, or the server refused the UPDATE
-    EditorMessage deleted;       // the delete went through
-    EditorMessage deleteFailed;  // no connection, or the server refused the delete
-    EditorMessage deleteRefused; // the id is no integer: nothing was sent
-    EditorMessage modifyMissing; // the UPDATE went through but no row has that key
-    EditorMessage deleteMissing; // the delete went through but no row has that id
-    EditorMessage loadFailed;    // no connection, or the select failed
+    std::optional<Message> modified;      // the UPDATE went through
+    std::optional<Message> modifyFailed;  // no connection, or the server refused the UPDATE
+    std::optional<Message> modifyNoRow;   // the key is a row cell and no row is picked: nothing was sent
+    std::optional<Message> deleted;       // the delete went through
+    std::optional<Message> deleteFailed;  // no connection, or the server refused the delete
+    std::optional<Message> deleteRefused; // the id is no integer: nothing was sent
+    std::optional<Message> modifyMissing; // the UPDATE went through but no row has that key
+    std::optional<Message> deleteMissing; // the delete went through but no row has that id
+    std::optional<Message> loadFailed;    // no connection, or the select failed
 };
+
+// Turns the cells of one result row into the cells of one list row, or drops the row (nothing): a
+// code shown as its name, a row of another kind left out, a name with a suffix.
+using RowMapper = std::function<std::optional<Cells>(Cells&& cells)>;
 
 struct EditorTable {
     // The list.
@@ -112,10 +116,15 @@ struct EditorTable {
     EditorButtons buttons;
     // A disconnect empties the list and disables the buttons that wait for Read again.
     bool resetOnDisconnect = false;
+    // A connect that fails on the account host empties the list as well.
+    bool clearedAfterHostError = false;
+    // The colour behind the selected row (0xRRGGBB); none: drawn as every other view.
+    std::optional<uint32_t> selectedRowColour;
 
-    // Loading.
+    // Loading. Without a mapper every result row is a list row as read.
     std::string select;
     Endpoint load;
+    RowMapper mapRow;
     std::string progressTitle;     // the progress window while the list fills
     std::string progressDoneTitle; // its title after the last row
 
@@ -142,7 +151,8 @@ struct RowProgress {
 // Receives each row's cells in result order; answering false stops the load.
 using EditorRowHandler = std::function<bool(Cells&& cells, const RowProgress& progress)>;
 
-// Runs the table's select on its own connection to the load endpoint and hands every row to onRow.
+// Runs the table's select on its own connection to the load endpoint and hands every row the table's
+// mapper keeps to onRow, as the mapper made it; the progress counts the rows read.
 // statementOk false means nothing could be read (no connection or a failing select); the panel then
 // shows messages.loadFailed.
 LoadResult loadEditorRows(const EditorTable& table, DatabaseSession& session, const ConnectionSettings& settings,
@@ -151,14 +161,23 @@ LoadResult loadEditorRows(const EditorTable& table, DatabaseSession& session, co
 // The form's texts for a picked list row: each field gets the cell it names, the others stay empty.
 FieldTexts fieldsFromCells(const EditorTable& table, const Cells& cells);
 
-// The UPDATE for the form's texts. Every value goes through `escape`, so a quote or a backslash is
-// stored as typed; plain texts give the statement unchanged. `fields` must hold every field the
-// statement names.
-std::string buildUpdateSql(const UpdateStatement& statement, const FieldTexts& fields, const Escaper& escape);
+// The UPDATE for the form's texts and the key. Every value goes through `escape`, so a quote or a
+// backslash is stored as typed; plain texts give the statement unchanged. `fields` must hold every
+// field the statement names.
+std::string buildUpdateSql(const UpdateStatement& statement, const FieldTexts& fields, std::string_view key,
+                           const Escaper& escape);
+// The key the UPDATE names: the key field's text, or the key cell of the picked row (nothing when no
+// row is picked).
+std::optional<std::string> updateKey(const UpdateStatement& statement, const FieldTexts& fields,
+                                     const Cells* pickedRow);
 
 // The delete for an id, or nothing when the id is no plain integer: the id stands without quotes, so
 // anything else could change what the statement deletes.
 std::optional<std::string> buildDeleteSql(const DeleteStatement& statement, std::string_view id);
+
+// Whether a row's id cell and a typed id name the same row: as numbers when both are integers ("+7",
+// "07" and "7" are one id to the server), else byte for byte.
+bool sameId(std::string_view cell, std::string_view id);
 
 enum class EditStatus {
     Done,    // the statement went through
@@ -168,13 +187,14 @@ enum class EditStatus {
 
 struct EditOutcome {
     EditStatus status = EditStatus::Failed;
-    EditorMessage message; // what the panel shows
+    std::optional<Message> message; // what the panel shows, when anything
     bool ok() const { return status == EditStatus::Done; }
 };
 
-// Modify: connects to the modify endpoint and sends the table's UPDATE for the form's texts.
+// Modify: connects to the modify endpoint and sends the table's UPDATE for the form's texts and the
+// key (updateKey).
 EditOutcome updateEditorRow(const EditorTable& table, DatabaseSession& session, const ConnectionSettings& settings,
-                            const FieldTexts& fields);
+                            const FieldTexts& fields, std::string_view key);
 
 // Delete: sends the table's delete for the id, connecting to the remove endpoint only when the id is a
 // plain integer. The panel removes the list row only when the outcome is ok().

@@ -4,7 +4,7 @@
 
 namespace orvane {
 
-MonsterPanel::MonsterPanel(MainWindow& window, QWidget* parent) : EditorPanel(window, monsterTypeTable(), parent) {
+MonsterPanel::MonsterPanel(PanelContext& context, QWidget* parent) : EditorPanel(context, monsterTypeTable(), parent) {
     setObjectName("MonsterPanel");
 }
 

@@ -8,7 +8,7 @@ namespace orvane {
 class MonsterPanel : public EditorPanel {
     Q_OBJECT
 public:
-    explicit MonsterPanel(MainWindow& window, QWidget* parent = nullptr);
+    explicit MonsterPanel(PanelContext& context, QWidget* parent = nullptr);
 };
 
 } // namespace orvane

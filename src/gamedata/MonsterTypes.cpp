@@ -67,11 +67,14 @@ EditorTable makeMonsterTypeTable() {
     t.searchFieldObjectName = "MonsterSearchField";
     // Everything but Read waits for the first Read, and again after a disconnect.
     t.buttons.read = {gbk("读  取"), "MonsterReadButton"};
-    t.buttons.modify = {gbk("修  改"), "MonsterModifyButton", true};
-    t.buttons.remove = {gbk("删  除"), "MonsterDeleteButton", true};
-    t.buttons.add = {gbk("添  加"), "MonsterAddButton", true};
-    t.buttons.search = {gbk("搜索怪物名称"), "MonsterSearchButton", true};
+    const auto afterRead = EditorButton::Enabled::AfterRead;
+    t.buttons.modify = {gbk("修  改"), "MonsterModifyButton", afterRead};
+    t.buttons.remove = {gbk("删  除"), "MonsterDeleteButton", afterRead};
+    t.buttons.add = {gbk("添  加"), "MonsterAddButton", afterRead}; // shown, with nothing to do
+    t.buttons.search = {gbk("搜索怪物名称"), "MonsterSearchButton", afterRead};
     t.resetOnDisconnect = true;
+    t.clearedAfterHostError = true;
+    t.selectedRowColour = 0xFF80C0;
 
     t.select = "select * from cq_monstertype order by id";
     t.load = {SettingKey::MsgSQLDA, SettingKey::MsgSQLDB};
@@ -82,7 +85,7 @@ EditorTable makeMonsterTypeTable() {
     update.table = "cq_monstertype";
     for (int field : kUpdateOrder) update.assignments.push_back({kColumns[field].column, field});
     update.keyColumn = "id";
-    update.keyField = kMonsterId;
+    update.key = {KeySource::From::Field, kMonsterId};
     t.update = std::move(update);
     t.modify = {SettingKey::AccSQLHost, SettingKey::MsgSQLDB};
 
@@ -116,11 +119,11 @@ LoadResult loadMonsterTypes(DatabaseSession& session, const ConnectionSettings& 
 FieldTexts fillMonsterFields(const Cells& row) { return fieldsFromCells(monsterTypeTable(), row); }
 
 std::string buildMonsterUpdateSql(const FieldTexts& fields, const Escaper& escape) {
-    return buildUpdateSql(*monsterTypeTable().update, fields, escape);
+    return buildUpdateSql(*monsterTypeTable().update, fields, fields.at(kMonsterId), escape);
 }
 
 EditOutcome updateMonsterType(DatabaseSession& session, const ConnectionSettings& settings, const FieldTexts& fields) {
-    return updateEditorRow(monsterTypeTable(), session, settings, fields);
+    return updateEditorRow(monsterTypeTable(), session, settings, fields, fields.at(kMonsterId));
 }
 
 std::optional<std::string> buildMonsterDeleteSql(std::string_view id) {

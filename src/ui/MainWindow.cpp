@@ -5,6 +5,7 @@
 #include "ui/Forms.h"
 #include "ui/GbkQt.h"
 #include "ui/ListView.h"
+#include "ui/PanelContext.h"
 #include "ui/ProgressWindow.h"
 #include "ui/Prompter.h"
 
@@ -42,30 +43,6 @@ const NavItem kNavigation[] = {{"账号物品", 0},  {"爆率设置", 1},  {"怪
 const char* const kAccountInnerPages[] = {"人物管理", "装备管理", "技能管理", "角色物品转移",
                                           "幻兽属性", "幻兽刷星", "军团管理"};
 
-// The colour behind the selected row of each coloured list; the text is always RGB(128, 0, 128).
-struct ListColour {
-    const char* list;
-    QColor colour;
-};
-const ListColour kListColours[] = {
-    {"超级列表框4", QColor(0, 224, 128)},    {"超级列表框5", QColor(0, 224, 128)},
-    {"超级列表框6", QColor(0, 224, 128)},    {"超级列表框2", QColor(255, 128, 192)},
-    {"超级列表框3", QColor(255, 128, 192)},  {"超级列表框16", QColor(255, 128, 192)},
-    {"超级列表框13", QColor(255, 128, 192)}, {"超级列表框7", QColor(255, 128, 192)},
-    {"超级列表框12", QColor(255, 128, 192)}, {"超级列表框8", QColor(0, 224, 128)},
-    {"超级列表框9", QColor(0, 224, 128)},    {"超级列表框10", QColor(0, 224, 128)},
-    {"超级列表框11", QColor(0, 224, 128)},   {"超级列表框14", QColor(0, 224, 128)},
-    {"商店列表", QColor(0, 224, 128)},       {"宝宝超级列表框", QColor(255, 128, 192)},
-    {"添加宝宝列表", QColor(0, 224, 128)},   {"超级列表框1", QColor(255, 128, 192)},
-};
-
-// The lists an account-host error clears, and the lists a disconnect clears.
-const char* const kClearedAfterHostError[] = {"超级列表框3", "超级列表框5", "超级列表框8", "超级列表框9"};
-const char* const kClearedAfterDisconnect[] = {"超级列表框2",  "超级列表框4",   "超级列表框5",  "超级列表框6",
-                                               "超级列表框3",  "超级列表框7",   "超级列表框8",  "超级列表框9",
-                                               "超级列表框10", "超级列表框11",  "超级列表框12", "超级列表框13",
-                                               "超级列表框14", "CharacterList", "超级列表框16"};
-
 struct SettingFieldSpec {
     SettingKey key;
     int row;
@@ -86,6 +63,7 @@ MainWindow::MainWindow(AppState& state, Prompter* prompter, QWidget* parent) : Q
         prompter = m_ownPrompter.get();
     }
     m_prompter = prompter;
+    m_context = new PanelContext(*this);
     setWindowTitle(ui("Orvane GM 工具"));
 
     auto* central = new QWidget(this);
@@ -122,11 +100,14 @@ MainWindow::MainWindow(AppState& state, Prompter* prompter, QWidget* parent) : Q
     setStatusBar(status);
 
     connect(m_navigation, &QListWidget::currentRowChanged, this, [this](int item) { showNavigationItem(item); });
+    // Keyboard and accessibility tools may select an entry without making it current.
+    connect(m_navigation, &QListWidget::itemSelectionChanged, this, [this] {
+        const auto chosen = m_navigation->selectedItems();
+        if (!chosen.isEmpty()) showNavigationItem(m_navigation->row(chosen.first()));
+    });
     m_navigation->setCurrentRow(0);
-    resize(800, 660);
-
-    installPanels(*this);
-    applySelectedRowColours();
+    // Larger than the original's 797 × 658, which cut off the widest panels' lists and squeezed fields.
+    resize(980, 700);
 }
 
 MainWindow::~MainWindow() {
@@ -194,7 +175,6 @@ void MainWindow::setPanel(int pageIndex, QWidget* panel) {
     if (auto* placeholder = target->findChild<QLabel*>("PageCaption", Qt::FindDirectChildrenOnly)) delete placeholder;
     panel->setParent(target);
     target->layout()->addWidget(panel);
-    applySelectedRowColours();
 }
 
 QTabWidget* MainWindow::innerPages(int pageIndex) const {
@@ -202,17 +182,25 @@ QTabWidget* MainWindow::innerPages(int pageIndex) const {
     return m_innerPages[static_cast<std::size_t>(pageIndex)];
 }
 
-void MainWindow::applySelectedRowColours() {
-    for (const auto& entry : kListColours) {
-        if (auto* list = findChild<ListView*>(ui(entry.list)); list && !list->selectedRowColour())
-            list->setSelectedRowColour(entry.colour);
-    }
+void MainWindow::registerList(ListView* list, const ListRole& role) {
+    if (role.selectedColour) list->setSelectedRowColour(*role.selectedColour);
+    m_lists.push_back({list, role});
 }
 
 void MainWindow::showNavigationItem(int item) {
     if (item < 0 || item >= static_cast<int>(std::size(kNavigation))) return;
     if (m_navigation->currentRow() != item) m_navigation->setCurrentRow(item);
     m_pages->setCurrentIndex(kNavigation[item].page);
+}
+
+bool MainWindow::showPage(const QString& caption) {
+    for (int item = 0; item < static_cast<int>(std::size(kNavigation)); ++item) {
+        if (ui(kPageCaptions[kNavigation[item].page]) == caption) {
+            showNavigationItem(item);
+            return true;
+        }
+    }
+    return false;
 }
 
 int MainWindow::currentPage() const { return m_pages->currentIndex(); }
@@ -237,8 +225,7 @@ ConnectionSettings MainWindow::connectionSettings() const {
         if (!text) settings.unreadable = true;
         settings[key] = text.value_or(std::string());
     }
-    std::string charset = readOptionalSetting(m_state.settingsFile(), "SQLCharset");
-    settings.sqlCharset = charset.empty() ? "binary" : charset;
+    settings.sqlCharset = m_sqlCharset;
     return settings;
 }
 
@@ -278,6 +265,8 @@ void MainWindow::startSettingsLoad() {
             if (existed) {
                 for (SettingKey key : kAllSettingKeys) setGbkText(self->settingField(key), fields[key]);
             }
+            // The character set is the file's alone (no field shows it): read here, once.
+            if (!fields.sqlCharset.empty()) self->m_sqlCharset = fields.sqlCharset;
             self->m_settingsLoaded = true;
             emit self->settingsLoadFinished();
         });
@@ -297,18 +286,14 @@ void MainWindow::onConnectClicked() {
         for (auto* field : m_fields) field->setEnabled(*out.fieldsEnabled);
     if (out.status) setStatusText(toQ(*out.status));
     m_connectButton->setText(toQ(out.caption));
-    if (out.disableMonsterButtons) emit disconnected();
+    if (out.disableMonsterButtons) emit m_context->disconnected();
     if (!out.message.empty()) m_prompter->message(out.message, gbk("工具提示"), MessageIcon::Error);
 }
 
 void MainWindow::clearLists(ConnectOutcome::Lists which) {
-    auto clearNamed = [this](const char* name) {
-        if (auto* list = findChild<ListView*>(ui(name))) list->clear();
-    };
-    if (which == ConnectOutcome::Lists::AfterHostError)
-        for (const char* name : kClearedAfterHostError) clearNamed(name);
-    else
-        for (const char* name : kClearedAfterDisconnect) clearNamed(name);
+    const bool afterHostError = which == ConnectOutcome::Lists::AfterHostError;
+    for (const auto& [list, role] : m_lists)
+        if (list && (afterHostError ? role.clearedAfterHostError : role.clearedOnDisconnect)) list->clear();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -3,12 +3,16 @@
 
 #include "db/ConnectRules.h"
 #include "db/ConnectionSettings.h"
+#include "ui/PanelContext.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -21,6 +25,7 @@ namespace orvane {
 
 struct AppState;
 class ListView;
+class PanelContext;
 class Prompter;
 class DialogPrompter;
 
@@ -35,6 +40,8 @@ public:
 
     AppState& state() { return m_state; }
     Prompter& prompter() { return *m_prompter; }
+    // What the panels see of the window.
+    PanelContext& context() { return *m_context; }
 
     // The seven connection texts as the fields hold them now (GBK), with the file's character set.
     ConnectionSettings connectionSettings() const;
@@ -48,6 +55,8 @@ public:
     void searchList(ListView* list, const std::string& text, int column = 1);
 
     void showNavigationItem(int item);
+    // Shows the page of that caption through its menu item; false when there is none.
+    bool showPage(const QString& caption);
     int currentPage() const;
     QString pageCaption(int page) const;
     QWidget* page(int index) const;
@@ -56,6 +65,8 @@ public:
     void setPanel(int page, QWidget* panel);
     QTabWidget* innerPages(int page) const;
     QLabel* loadPercentLabel() const { return m_loadPercent; }
+    // A panel's list that the window colours and empties (see ListRole).
+    void registerList(ListView* list, const ListRole& role);
     void setStatusText(const QString& text);
     QString statusText() const;
 
@@ -63,8 +74,6 @@ public:
 
 signals:
     void settingsLoadFinished();
-    // After a disconnect: panels reset what waits for their next Read.
-    void disconnected();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -76,11 +85,13 @@ private:
     void startSettingsLoad();
     void onConnectClicked();
     void clearLists(ConnectOutcome::Lists which);
-    void applySelectedRowColours();
 
     AppState& m_state;
     std::unique_ptr<DialogPrompter> m_ownPrompter;
     Prompter* m_prompter;
+    PanelContext* m_context = nullptr;
+    std::vector<std::pair<QPointer<ListView>, ListRole>> m_lists; // registered by the panels
+    std::string m_sqlCharset = "binary";
     std::array<QLineEdit*, 7> m_fields{};
     QPushButton* m_connectButton = nullptr;
     QListWidget* m_navigation = nullptr;
@@ -93,8 +104,5 @@ private:
     bool m_settingsLoaded = false;
     bool m_shutDown = false;
 };
-
-// Adds the panels that exist to the window's pages.
-void installPanels(MainWindow& window);
 
 } // namespace orvane

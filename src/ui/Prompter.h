@@ -2,7 +2,7 @@
 // Every message box, Yes/No question and file or folder dialog goes through this interface, so that
 // the panels can be driven by tests with a scripted double. Texts are GBK.
 
-#include "core/MessageIcon.h"
+#include "core/Message.h"
 
 #include <QString>
 
@@ -27,6 +27,9 @@ public:
                                                           const QString& defaultSuffix,
                                                           const std::filesystem::path& initial) = 0;
     virtual std::optional<std::filesystem::path> browseFolder(const std::string& title) = 0;
+
+    // A message as the logic answers it.
+    void tell(const Message& m) { message(m.text, m.caption, m.icon); }
 };
 
 // The real thing: QMessageBox and QFileDialog over the given parent.

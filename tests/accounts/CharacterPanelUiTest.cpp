@@ -83,8 +83,10 @@ void CharacterPanelUiTest::searchesFillThePanel() {
     auto* gm = h.find<QCheckBox>("GmCheckBox");
     QVERIFY(list && combo && gm);
     QCOMPARE(combo->count(), 3);
-    // Ids come from searches only: a typed account id would make Modify write to nobody.
-    for (const char* shownOnly : {"AccountIdField", "ProfessionCodeField", "LoginIpField", "LifeField"})
+    // Ids come from searches only: a typed account id would make Modify write to nobody. "物攻:" and
+    // "精神:" share their columns with "力量:" and "魔攻:", which the server keeps.
+    for (const char* shownOnly :
+         {"AccountIdField", "ProfessionCodeField", "LoginIpField", "LifeField", "AttackField", "SpiritField"})
         QVERIFY2(h.find<QLineEdit>(shownOnly)->isReadOnly(), shownOnly);
 
     // "b" is found in "cab" first: the field then names the account shown.
@@ -211,6 +213,22 @@ void CharacterPanelUiTest::modifyWritesWhatTheFieldsShow() {
     VERIFY_PROMPTER(h);
     QCOMPARE(account("superpass", "ab"), std::string("123456"));
     h.setText("AccountSearchField", "xiaolong");
+
+    // A name whose last character the column cut in two cannot be retyped; a Modify of another value
+    // keeps its bytes.
+    {
+        DatabaseSession session;
+        QVERIFY(DatabaseSession::execute(connectGame(session),
+                                         "update cq_user set name=unhex('D0A1C1FAD0') where id=10000003"));
+    }
+    searchAccount(h, "xiao");
+    QVERIFY(text(h, "CharacterNameField").contains(QChar(0xFFFD)));
+    h.setText("MoneyField", "778");
+    h.prompter.expectMessage("恭喜你修改成功了", "工具提示", MessageIcon::None);
+    click(h, "ModifyCharacterButton");
+    VERIFY_PROMPTER(h);
+    QCOMPARE(user("hex(name)", "10000003"), std::string("D0A1C1FAD0"));
+    QCOMPARE(user("money", "10000003"), std::string("778"));
 
     // VIP is a tinyint: the account update fails, and that is a failed Modify.
     h.setText("VipField", "300");

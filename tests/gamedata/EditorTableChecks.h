@@ -40,7 +40,10 @@ inline void expectEditorTableConsistent(const EditorTable& table, const std::set
 
     if (table.update) {
         const UpdateStatement& u = *table.update;
-        EXPECT_EQ(columnOfField(u.keyField), u.keyColumn) << "the condition does not use the key's field";
+        if (u.key.from == KeySource::From::Field)
+            EXPECT_EQ(columnOfField(u.key.index), u.keyColumn) << "the condition does not use the key's field";
+        else
+            EXPECT_EQ(table.columns.at(static_cast<std::size_t>(u.key.index)).source.column, u.keyColumn);
         std::set<std::string> written;
         for (const auto& a : u.assignments) {
             EXPECT_TRUE(written.insert(a.column).second) << a.column << " is written twice";

@@ -1,7 +1,7 @@
 // The "怪物设置" panel driven through the real main window against the throwaway server: Read through
 // the progress window, picking a row, Modify, Delete, the search, and what waits for Read.
 
-#include "UiHarness.h"
+#include "EditorDriver.h"
 #include "core/Gbk.h"
 #include "gamedata/MonsterPanel.h"
 #include "gamedata/MonsterTypes.h"
@@ -62,33 +62,10 @@ std::string column(const char* name, const char* id) {
 }
 
 // A started, connected window showing the monster page.
-struct MonsterUi {
-    UiHarness h;
-    MonsterPanel* panel = nullptr;
-
-    bool start(bool connect = true) {
-        if (!h.start()) return false;
-        h.window->showNavigationItem(2);
-        panel = h.window->findChild<MonsterPanel*>("MonsterPanel");
-        return panel && (!connect || h.connect());
-    }
-    ListView* list() const { return panel->list(); }
-    QPushButton* button(const char* name) const { return h.find<QPushButton>(name); }
-    void click(const char* name) { QTest::mouseClick(button(name), Qt::LeftButton); }
+struct MonsterUi : EditorDriver {
+    bool start(bool connect = true) { return EditorDriver::start(2, "MonsterPanel", connect); }
     void read() { click("MonsterReadButton"); }
-
-    // The field the operator finds beside a label.
-    QLineEdit* field(const char* label) const {
-        for (auto* l : panel->findChildren<QLabel*>())
-            if (l->text() == QString::fromUtf8(label)) return qobject_cast<QLineEdit*>(l->buddy());
-        return nullptr;
-    }
-    QString text(const char* label) const {
-        auto* f = field(label);
-        return f ? f->text() : QString("<no field %1>").arg(QString::fromUtf8(label));
-    }
-    void type(const char* label, const QString& text) { field(label)->setText(text); }
-    int rowOfId(const char* id) const { return list()->findRow(0, id); }
+    int rowOfId(const char* id) const { return rowOf(0, id); }
 };
 
 } // namespace
@@ -107,11 +84,13 @@ private slots:
     void failingReadClosesTheWindowAndSays();
     void pickFillsEveryField();
     void modifyWritesEveryColumn();
+    void modifyKeepsTheBytesOfFieldsNotTyped();
     void modifyReportsWhatItCouldNotStore_data();
     void modifyReportsWhatItCouldNotStore();
     void deleteRemovesTheDeletedRow_data();
     void deleteRemovesTheDeletedRow();
     void deleteThatFailsKeepsTheRow();
+    void afterDeleteNothingIsPicked();
     void searchMatchesWholeNames_data();
     void searchMatchesWholeNames();
 };
@@ -180,6 +159,7 @@ void MonsterPanelUiTest::readFillsTheListInIdOrder() {
                                "等级 攻击对象 脚本ID 命中率 大小 物防 魔防")
                  .split(' '));
 
+    QCOMPARE(ui.list()->selectedRowColour().value(), QColor(255, 128, 192));
     ui.list()->append({"stale"});
     ui.read();
     QCOMPARE(ui.list()->rowCount(), 6);
@@ -265,8 +245,7 @@ void MonsterPanelUiTest::pickFillsEveryField() {
     ui.read();
     const int row = ui.rowOfId("12");
     QVERIFY(row >= 0);
-    QTest::mouseClick(ui.list()->viewport(), Qt::LeftButton, {},
-                      ui.list()->visualRect(ui.list()->model()->index(row, 1)).center());
+    ui.pick(row);
     QCOMPARE(ui.list()->selectedRow(), row);
     const char* const expected[kMonsterColumnCount] = {"12",   "小鸡王", "3",  "212", "120000", "1200",
                                                        "1500", "12",     "5",  "15",  "800",    "112",
@@ -300,6 +279,23 @@ void MonsterPanelUiTest::modifyWritesEveryColumn() {
         QVERIFY2(column(kColumnNames[f], "5") == typed[static_cast<std::size_t>(f)], kColumnNames[f]);
     QCOMPARE(column("name", "7"), gbk("狼"));
     QCOMPARE(column("level", "9"), std::string("19"));
+}
+
+// A name cut inside a double-byte character by its column shows as "�"; changing the level must store
+// the level and leave the name's bytes as they were.
+void MonsterPanelUiTest::modifyKeepsTheBytesOfFieldsNotTyped() {
+    QVERIFY(run("update cq_monstertype set name=unhex('D0A1BCA6CD') where id=7"));
+    MonsterUi ui;
+    QVERIFY(ui.start());
+    ui.read();
+    ui.list()->setSelectedRow(ui.rowOfId("7"));
+    QVERIFY(ui.text("怪物名称:").contains(QChar(0xFFFD)));
+    ui.type("等   级:", "18");
+    ui.h.prompter.expectMessage("修改成功", "工具提示", MessageIcon::None);
+    ui.click("MonsterModifyButton");
+    VERIFY_PROMPTER(ui.h);
+    QCOMPARE(column("hex(name)", "7"), std::string("D0A1BCA6CD"));
+    QCOMPARE(column("level", "7"), std::string("18"));
 }
 
 void MonsterPanelUiTest::modifyReportsWhatItCouldNotStore_data() {
@@ -350,6 +346,15 @@ void MonsterPanelUiTest::deleteRemovesTheDeletedRow_data() {
                                       << "7"
                                       << "删除成功"
                                       << "信息：" << QStringList{"1", "3", "5", "9", "12"};
+    // The server reads "+7" and "07" as 7: so does the list.
+    QTest::newRow("signed id typed") << "1"
+                                     << "+7"
+                                     << "删除成功"
+                                     << "信息：" << QStringList{"1", "3", "5", "9", "12"};
+    QTest::newRow("selected id with a leading zero") << "7"
+                                                     << "07"
+                                                     << "删除成功"
+                                                     << "信息：" << QStringList{"1", "3", "5", "9", "12"};
     QTest::newRow("no integer") << "1"
                                 << "1 or 1=1"
                                 << "删除失败,ID必须是整数！"
@@ -405,6 +410,29 @@ void MonsterPanelUiTest::deleteThatFailsKeepsTheRow() {
     QCOMPARE(ui.list()->rowCount(), 6);
     QCOMPARE(ui.list()->cell(0, 0), std::string("1"));
     QCOMPARE(column("count(*)", "1"), std::string("1"));
+}
+
+// The deleted row's neighbour must not become the picked row: a second Delete would remove it.
+void MonsterPanelUiTest::afterDeleteNothingIsPicked() {
+    MonsterUi ui;
+    QVERIFY(ui.start());
+    ui.read();
+    ui.pick(ui.rowOfId("3"));
+    QCOMPARE(ui.text("怪物名称:"), QString::fromUtf8("野猪"));
+    ui.h.prompter.expectMessage("删除成功", "信息：", MessageIcon::None);
+    ui.click("MonsterDeleteButton");
+    VERIFY_PROMPTER(ui.h);
+    QCOMPARE(ui.list()->selectedRow(), -1);
+    QCOMPARE(ui.text("ID："), QString("3"));
+    QCOMPARE(ui.text("怪物名称:"), QString::fromUtf8("野猪"));
+    QCOMPARE(ui.text("等   级:"), QString("13"));
+
+    ui.h.prompter.expectMessage("删除失败,没有找到该ID的怪物！", "工具提示", MessageIcon::None);
+    ui.click("MonsterDeleteButton");
+    VERIFY_PROMPTER(ui.h);
+    QCOMPARE(ui.list()->rowCount(), 5);
+    QCOMPARE(column("count(*)", "5"), std::string("1"));
+    QCOMPARE(value("select count(*) from cq_monstertype"), std::string("5"));
 }
 
 void MonsterPanelUiTest::searchMatchesWholeNames_data() {

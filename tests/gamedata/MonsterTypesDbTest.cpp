@@ -145,8 +145,8 @@ TEST_F(MonsterDb, FailingLoadIsReported) {
     EXPECT_FALSE(noServer.result.statementOk);
     EXPECT_TRUE(noServer.rows.empty());
 
-    EXPECT_EQ(monsterTypeTable().messages.loadFailed.icon, MessageIcon::Error);
-    EXPECT_FALSE(monsterTypeTable().messages.loadFailed.text.empty());
+    EXPECT_EQ(monsterTypeTable().messages.loadFailed->icon, MessageIcon::Error);
+    EXPECT_FALSE(monsterTypeTable().messages.loadFailed->text.empty());
 }
 
 // Every field lands in its own column: each field gets a value no other field has, and the server's row
@@ -162,7 +162,7 @@ TEST_F(MonsterDb, ModifyWritesEveryColumnFromItsField) {
 
     EditOutcome outcome = updateMonsterType(session, settings, fields);
     EXPECT_EQ(outcome.status, EditStatus::Done) << game->lastError();
-    EXPECT_EQ(outcome.message, (EditorMessage{gbk("修改成功"), gbk("工具提示"), MessageIcon::None}));
+    EXPECT_EQ(outcome.message, (Message{gbk("修改成功"), gbk("工具提示"), MessageIcon::None}));
     for (int f = 0; f < kMonsterColumnCount; ++f)
         EXPECT_EQ(column(columns[f], "5"), fields[static_cast<std::size_t>(f)]) << columns[f];
 
@@ -223,10 +223,10 @@ TEST_F(MonsterDb, ModifyStoresTypedTextsAndReportsRefusedValues) {
         EditOutcome outcome = updateMonsterType(session, settings, fields);
         EXPECT_EQ(outcome.status, c.status);
         if (c.status == EditStatus::Done) {
-            EXPECT_EQ(outcome.message, (EditorMessage{gbk("修改成功"), tip, MessageIcon::None}));
+            EXPECT_EQ(outcome.message, (Message{gbk("修改成功"), tip, MessageIcon::None}));
             EXPECT_EQ(column("hex(" + columnName + ")", "3"), hex(c.text));
         } else {
-            EXPECT_EQ(outcome.message, (EditorMessage{gbk("修改失败"), tip, MessageIcon::None}));
+            EXPECT_EQ(outcome.message, (Message{gbk("修改失败"), tip, MessageIcon::None}));
             EXPECT_EQ(column("hex(" + columnName + ")", "3"), before);
         }
         EXPECT_EQ(column("level", "3"), "13");
@@ -254,13 +254,13 @@ TEST_F(MonsterDb, DeleteRemovesOnlyTheRowOfAPlainId) {
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(count(), c.countAfter);
         if (c.status == EditStatus::Done) {
-            EXPECT_EQ(outcome.message, (EditorMessage{gbk("删除成功"), gbk("信息："), MessageIcon::None}));
+            EXPECT_EQ(outcome.message, (Message{gbk("删除成功"), gbk("信息："), MessageIcon::None}));
             EXPECT_EQ(column("count(*)", c.id), "0");
         } else if (c.status == EditStatus::Failed) {
             EXPECT_EQ(outcome.message, m.deleteMissing);
         } else {
             EXPECT_EQ(outcome.message, m.deleteRefused);
-            EXPECT_FALSE(outcome.message.text.empty());
+            EXPECT_FALSE(outcome.message->text.empty());
         }
     }
 }
@@ -272,7 +272,7 @@ TEST_F(MonsterDb, EachActionUsesItsOwnHost) {
     EXPECT_FALSE(load(noMsgHost).result.statementOk);
     EditOutcome del = deleteMonsterType(session, noMsgHost, "5");
     EXPECT_EQ(del.status, EditStatus::Failed);
-    EXPECT_EQ(del.message, (EditorMessage{gbk("删除失败"), gbk("工具提示"), MessageIcon::None}));
+    EXPECT_EQ(del.message, (Message{gbk("删除失败"), gbk("工具提示"), MessageIcon::None}));
     EXPECT_EQ(count(), "7");
     FieldTexts fields = fillMonsterFields(rowOf("5"));
     fields[kMonsterLevel] = "44";
@@ -284,7 +284,7 @@ TEST_F(MonsterDb, EachActionUsesItsOwnHost) {
     fields[kMonsterLevel] = "45";
     EditOutcome mod = updateMonsterType(session, noAccHost, fields);
     EXPECT_EQ(mod.status, EditStatus::Failed);
-    EXPECT_EQ(mod.message.text, gbk("修改失败"));
+    EXPECT_EQ(mod.message->text, gbk("修改失败"));
     EXPECT_EQ(column("level", "5"), "44");
     EXPECT_EQ(deleteMonsterType(session, noAccHost, "5").status, EditStatus::Done);
     EXPECT_EQ(count(), "6");

@@ -22,10 +22,12 @@ class MainWindowUiTest : public QObject {
 private slots:
     void firstStartShowsDefaultsAndCreatesTheSettingsFile();
     void settingsFileWithSomeKeysEmptiesTheOthers();
+    void settingsKeepBytesTheFieldsCannotShow();
     void connectFailuresSayWhy_data();
     void connectFailuresSayWhy();
     void connectAndDisconnect();
     void navigationShowsPages();
+    void panelsFitTheirPagesAtTheDefaultSize();
     void databaseButtonWhileNotConnectedOnlyWarns();
     void searchListSelectsTheFirstExactMatch();
     void spinnerSteps();
@@ -54,6 +56,19 @@ void MainWindowUiTest::settingsFileWithSomeKeysEmptiesTheOthers() {
     QCOMPARE(h.find<QLineEdit>("MsgSQLDB")->text(), QString("game"));
     QCOMPARE(h.find<QLineEdit>("AccSQLUser")->text(), QString());
     QCOMPARE(h.find<QLineEdit>("AccSQLPort")->text(), QString());
+    VERIFY_PROMPTER(h);
+}
+
+// A password with a byte that is no GBK text shows as "�"; untouched, the connection uses its bytes.
+void MainWindowUiTest::settingsKeepBytesTheFieldsCannotShow() {
+    UiHarness h;
+    const std::string password = "pw\x80"
+                                 "9z";
+    QVERIFY(writeFileAtomically(h.dir / "GetDataBase.ini", "[DataBase]\r\nAccSQLPass=" + password + "\r\n"));
+    QVERIFY(h.start());
+    QCOMPARE(h.window->connectionSettings()[SettingKey::AccSQLPass], password);
+    h.setText("AccSQLPass", "other");
+    QCOMPARE(h.window->connectionSettings()[SettingKey::AccSQLPass], std::string("other"));
     VERIFY_PROMPTER(h);
 }
 
@@ -136,7 +151,37 @@ void MainWindowUiTest::navigationShowsPages() {
     QCOMPARE(h.window->pageCaption(12), QString::fromUtf8("多区设置"));
     choose("怪物设置");
     QCOMPARE(h.window->currentPage(), 2);
+
+    // An entry selected without becoming current (as an accessibility tool does) shows its page too.
+    menu->selectionModel()->select(menu->model()->index(11, 0), QItemSelectionModel::ClearAndSelect);
+    QCOMPARE(h.window->currentPage(), 11);
     VERIFY_PROMPTER(h);
+}
+
+// At the window's first size every panel fits its page: no list is cut off at the right or the bottom
+// (its scroll bars stay reachable), and no field is squeezed below what it holds.
+void MainWindowUiTest::panelsFitTheirPagesAtTheDefaultSize() {
+    UiHarness h;
+    QVERIFY(h.start());
+    QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+    for (int item = 0; item < h.find<QListWidget>("NavigationMenu")->count(); ++item) {
+        h.window->showNavigationItem(item);
+        QWidget* page = h.window->page(h.window->currentPage());
+        QCoreApplication::processEvents();
+        const QRect inside = page->rect();
+        for (auto* list : page->findChildren<ListView*>()) {
+            const QRect at(list->mapTo(page, QPoint(0, 0)), list->size());
+            QVERIFY2(inside.contains(at), qPrintable(list->objectName()));
+        }
+        for (auto* edit : page->findChildren<QLineEdit*>()) {
+            if (!edit->isVisibleTo(page)) continue;
+            const QRect at(edit->mapTo(page, QPoint(0, 0)), edit->size());
+            QVERIFY2(inside.contains(at), qPrintable(edit->objectName()));
+            // Room for a seven-digit id at least.
+            QVERIFY2(edit->width() >= edit->fontMetrics().horizontalAdvance("0000000") + 8,
+                     qPrintable(QString("%1: %2").arg(edit->objectName()).arg(edit->width())));
+        }
+    }
 }
 
 void MainWindowUiTest::databaseButtonWhileNotConnectedOnlyWarns() {
@@ -227,6 +272,8 @@ void MainWindowUiTest::selectedRowIsDrawnInTheListsColour() {
     layout->addWidget(pink);
     layout->addWidget(plain);
     h.window->setPanel(14, holder);
+    h.window->context().registerList(pink, {QColor(255, 128, 192)});
+    h.window->context().registerList(plain, {});
     h.window->showNavigationItem(13);
     for (int i = 0; i < 5; ++i) pink->append({std::to_string(i), gbk("名字") + std::to_string(i)});
     QCOMPARE(pink->selectedRowColour().value(), QColor(255, 128, 192));

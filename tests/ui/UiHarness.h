@@ -3,6 +3,7 @@
 
 #include "ScriptedPrompter.h"
 #include "TestSupport.h"
+#include "app/Panels.h"
 #include "ui/AppState.h"
 #include "ui/GbkQt.h"
 #include "ui/MainWindow.h"
@@ -22,6 +23,7 @@ public:
     // Creates and shows the window and waits for the settings load; false when it never finished.
     bool start() {
         window = std::make_unique<MainWindow>(state, &prompter);
+        installPanels(*window);
         window->show();
         return QTest::qWaitFor([this] { return window->settingsLoaded(); }, 5000);
     }

@@ -1,0 +1,19 @@
+#include "app/Panels.h"
+
+#include "accounts/CharacterPanel.h"
+#include "clientfiles/ItemEditorPanel.h"
+#include "gamedata/MonsterPanel.h"
+#include "ui/AppState.h"
+#include "ui/MainWindow.h"
+
+namespace orvane {
+
+void installPanels(MainWindow& window) {
+    PanelContext& context = window.context();
+    AppState& state = window.state();
+    window.setPanel(0, new CharacterPanel(context));
+    window.setPanel(2, new MonsterPanel(context));
+    window.setPanel(11, new ItemEditorPanel(context, state.itemTable, window.loadPercentLabel(), state.appDir));
+}
+
+} // namespace orvane
