@@ -17,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -31,10 +30,13 @@ namespace {
 
 const char* const kFileFilter = "itemtype.dat (*.dat)";
 
-QStringList itemListHeadings() {
-    QStringList headings{ui("编号")};
-    for (std::size_t k = 0; k < kItemFieldCount; ++k) headings << toQ(itemFieldHeading(fieldAt(k)));
-    return headings;
+std::vector<ColumnSpec> itemListColumns() {
+    std::vector<ColumnSpec> columns{{ui("编号")}};
+    for (std::size_t k = 0; k < kItemFieldCount; ++k) columns.push_back({toQ(itemFieldHeading(fieldAt(k)))});
+    columns[static_cast<std::size_t>(itemListCell(ItemField::Id))].width = 80;
+    columns[static_cast<std::size_t>(itemListCell(ItemField::Name))].width = 120;
+    columns[static_cast<std::size_t>(itemListCell(ItemField::Description))].width = 240;
+    return columns;
 }
 
 QPushButton* namedButton(const char* objectName, const char* caption, QWidget* parent) {
@@ -67,11 +69,9 @@ ItemEditorPanel::ItemEditorPanel(MainWindow& window, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    m_list = new ListView("ItemList", itemListHeadings(), this);
+    m_list = new ListView("ItemList", QStringList(), this);
+    m_list->setColumns(itemListColumns());
     m_list->setMinimumSize(640, 368);
-    m_list->header()->resizeSection(itemListCell(ItemField::Id), 80);
-    m_list->header()->resizeSection(itemListCell(ItemField::Name), 120);
-    m_list->header()->resizeSection(itemListCell(ItemField::Description), 240);
     layout->addWidget(m_list, 1);
 
     auto* bottom = new QHBoxLayout();
@@ -142,8 +142,9 @@ void ItemEditorPanel::openItemFile() {
     loaded->setLoadedPercent(m_table.snapshot()->loadedPercent());
     ProgressLoad load;
     load.title = ui("正在读取.....");
-    load.percentSuffix = "%";
+    load.progress = ProgressRule::percent("%");
     QPointer<ItemEditorPanel> self(this);
+    const QString shownBefore = m_window.loadPercentLabel()->text();
     load.onPercent = [self](int percent) {
         if (self) self->showLoadedPercent(percent);
     };
@@ -169,7 +170,9 @@ void ItemEditorPanel::openItemFile() {
     const auto result = runProgressLoad(&m_window, m_window.state().workers, m_list, load);
     if (!self) return;
     if (result.cancelled) {
-        // Closed before the end: the table stays as it was, and the list shows it again.
+        // Closed before the end: the table stays as it was, and the list and the percentage show it
+        // again.
+        m_window.loadPercentLabel()->setText(shownBefore);
         refreshItemList();
         return;
     }
