@@ -122,7 +122,7 @@ ItemEditorPanel::ItemEditorPanel(MainWindow& window, QWidget* parent)
     searchRow->addWidget(find);
     bottom->addWidget(search, 0, Qt::AlignBottom);
 
-    connect(m_list, &QTreeView::doubleClicked, this, &ItemEditorPanel::editItem);
+    connect(m_list, &QAbstractItemView::doubleClicked, this, &ItemEditorPanel::editItem);
 }
 
 void ItemEditorPanel::showLoadedPercent(int percent) {

@@ -18,8 +18,9 @@ ProgressRule ProgressRule::rowIndex(QString suffix) {
 namespace {
 
 // Collects rows on the worker and sends them to the UI thread in batches: a batch goes when it is big
-// or old enough, or when the figure changes (for the first kFigureSteps changes), so the UI thread
-// gets regular, short pieces of work and a percentage shows each whole step.
+// or old enough, so the UI thread gets regular, short pieces of work and the view is told once per
+// batch. A figure that changes in between (for the first kFigureSteps changes) is sent on its own, so
+// a percentage shows each whole step without a batch of rows, and a new layout of the list, per step.
 class BatchingSink : public RowSink {
 public:
     using Deliver = std::function<void(std::vector<PackedRow>&&, int figure)>;
@@ -41,21 +42,29 @@ public:
         if (stepped) ++m_steps;
         m_figure = figure;
         // The clock is read only now and then: a batch of small rows must not pay for it per row.
-        if (stepped || m_batch.size() >= kMaxBatch || i == n || (m_batch.size() % 64 == 0 && tooOld())) flush();
+        if (m_batch.size() >= kMaxBatch || i == n || (m_batch.size() % 64 == 0 && tooOld()))
+            flush();
+        else if (stepped)
+            send({});
         return true;
     }
 
     void flush() {
         m_last = std::chrono::steady_clock::now();
-        if (m_batch.empty() || m_cancel.load()) return;
-        auto batch = std::make_shared<std::vector<PackedRow>>(std::move(m_batch));
+        if (m_batch.empty()) return;
+        send(std::move(m_batch));
         m_batch = {};
-        m_gate.post(m_receiver,
-                    [deliver = m_deliver, batch, figure = m_figure] { deliver(std::move(*batch), figure); });
     }
 
 private:
     bool tooOld() const { return std::chrono::steady_clock::now() - m_last >= kMaxAge; }
+
+    void send(std::vector<PackedRow>&& rows) {
+        if (m_cancel.load()) return;
+        auto batch = std::make_shared<std::vector<PackedRow>>(std::move(rows));
+        m_gate.post(m_receiver,
+                    [deliver = m_deliver, batch, figure = m_figure] { deliver(std::move(*batch), figure); });
+    }
 
     static constexpr std::size_t kMaxBatch = 16000;
     static constexpr int kFigureSteps = 101;
@@ -110,6 +119,10 @@ QPointer<ListLoader> ListLoader::start(WorkerPool& workers, ListView* list, List
 
 void ListLoader::deliver(std::vector<PackedRow>&& rows, int figure) {
     if (m_finished) return;
+    if (rows.empty()) {
+        if (m_load.onProgress) m_load.onProgress(figure);
+        return;
+    }
     const int first = m_list->rowCount();
     const int count = static_cast<int>(rows.size());
     m_sofar.statementOk = true;

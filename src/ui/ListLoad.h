@@ -51,8 +51,9 @@ struct ListLoad {
     ProgressRule progress = ProgressRule::percent();
     // On the UI thread after a batch reached the list: its rows are [first, first + count).
     std::function<void(int first, int count)> onRows;
-    // On the UI thread with the figure after each batch. A figure that changes gets a batch of its
-    // own for the first hundred-odd changes, so a percentage steps through every whole number.
+    // On the UI thread with the figure after each batch, and with each figure the worker passes in
+    // between (up to a hundred-odd of them), so a percentage steps through every whole number. Such
+    // a figure may run ahead of the rows in the list by one batch; the last one comes with the last rows.
     std::function<void(int figure)> onProgress;
     // On the UI thread, once, when the load ended, failed or was cancelled; never while the list is
     // gone. Runs from the event loop, never inside start().

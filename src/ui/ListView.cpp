@@ -155,13 +155,19 @@ constexpr int kMeasuredPerColumn = 4;
 } // namespace
 
 ListView::ListView(const QString& objectName, const QStringList& headings, QWidget* parent)
-    : QTreeView(parent), m_model(new GbkRowModel(headings, this)) {
+    : QTableView(parent), m_model(new GbkRowModel(headings, this)) {
     setObjectName(objectName);
     setModel(m_model);
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
+    // A table view keeps no item per row (a tree view lays every row out again after each batch):
+    // rows of one fixed height, no row numbers, no grid, as a report list looks.
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -175,7 +181,7 @@ ListView::ListView(const QString& objectName, const QStringList& headings, QWidg
         viewport()->update();
         if (current.isValid()) emit rowPicked(current.row());
     });
-    connect(this, &QTreeView::clicked, this, [this](const QModelIndex& index) {
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid() && index.row() == selectedRow()) emit rowPicked(index.row());
     });
 }

@@ -9,8 +9,9 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QHeaderView>
 #include <QStringList>
-#include <QTreeView>
+#include <QTableView>
 
 #include <cstdint>
 #include <optional>
@@ -56,7 +57,7 @@ private:
     std::vector<PackedRow> m_rows;
 };
 
-class ListView : public QTreeView {
+class ListView : public QTableView {
     Q_OBJECT
 public:
     // objectName is the list's own name; headings are the column captions (UTF-8).
@@ -66,6 +67,7 @@ public:
     void setColumns(const std::vector<ColumnSpec>& columns);
     void setHeading(int column, const QString& heading);
     QString heading(int column) const;
+    QHeaderView* header() const { return horizontalHeader(); }
 
     void clear();
     int append(Cells cells); // answers the new row's index

@@ -239,10 +239,10 @@ void LoaderUiTest::nothingReachesTheListAfterACancel() {
     int batchesAfter = 0;
     // The operator closes the window as soon as the first rows show: the worker has more queued by then.
     load.onRows = [&](int, int) {
-        if (atCancel >= 0) ++batchesAfter;
-    };
-    load.onPercent = [&](int) {
-        if (atCancel >= 0) return;
+        if (atCancel >= 0) {
+            ++batchesAfter;
+            return;
+        }
         atCancel = list->rowCount();
         h.window->findChild<ProgressWindow*>()->cancelLoad();
     };
