@@ -11,7 +11,10 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <fstream>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -28,6 +31,7 @@ private slots:
     void rowIndexFigureStepsThroughEveryRow();
     void loadWithoutAWindowFillsListAndChoiceBox();
     void nothingReachesTheListAfterACancel();
+    void repeatedLoadsGiveTheirMemoryBack();
 
 private:
     // n rows {i, "r<i>"} made on the worker, as fast as it can.
@@ -255,6 +259,48 @@ void LoaderUiTest::nothingReachesTheListAfterACancel() {
     QCOMPARE(list->rowCount(), atCancel);
     QCOMPARE(batchesAfter, 0);
     QCOMPARE(list->cell(atCancel - 1, 0), std::to_string(atCancel));
+}
+
+namespace {
+// Resident memory of the process in bytes.
+std::size_t residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+} // namespace
+
+void LoaderUiTest::repeatedLoadsGiveTheirMemoryBack() {
+    UiHarness h;
+    QVERIFY(h.start());
+    auto* list = pageList(h);
+    ProgressLoad load;
+    load.title = "rows";
+    // Sixteen short cells a row, as a game table's list holds them.
+    load.produce = [](RowSink& sink, const std::atomic<bool>&) {
+        LoadResult r;
+        r.statementOk = true;
+        r.rowCount = 20000;
+        for (uint64_t i = 1; i <= r.rowCount; ++i) {
+            Cells cells(16, std::to_string(i * 7919 % 100000));
+            cells[1] = "name" + std::to_string(i);
+            if (!sink.push(i, r.rowCount, std::move(cells))) break;
+            ++r.delivered;
+        }
+        return r;
+    };
+    std::size_t afterFirst = 0;
+    for (int round = 1; round <= 10; ++round) {
+        QVERIFY(runProgressLoad(h.window.get(), h.state.workers, list, load).statementOk);
+        QCOMPARE(list->rowCount(), 20000);
+        if (round == 1) afterFirst = residentBytes();
+    }
+    const std::size_t afterTen = residentBytes();
+    // Coarse on purpose: a load that kept what the previous ones freed would grow by megabytes a round.
+    QVERIFY2(afterTen <= afterFirst + afterFirst / 5 + 4 * 1024 * 1024,
+             qPrintable(QString("%1 MB after one load, %2 MB after ten").arg(afterFirst >> 20).arg(afterTen >> 20)));
+    QCOMPARE(h.state.workers.threads(), 1);
 }
 
 QTEST_MAIN(LoaderUiTest)
