@@ -3,6 +3,10 @@
 // with the longest stretch the UI thread did not get to its event loop. Also the refresh of the list
 // from the table, and the shop editor's look-up pattern: findById for 2,000 ids.
 //
+// EditorFirstOpen is the open an operator pays once per session: the first one of the process, with
+// the codec timed afterwards in the same process for its ratio. It is registered first; for a clean
+// figure run it alone in a fresh process (--benchmark_filter=EditorFirstOpen), a few times.
+//
 // Run: QT_QPA_PLATFORM=offscreen build/bench/item_editor_bench
 
 #include "UiHarness.h"
@@ -15,11 +19,13 @@
 #include "ui/ListView.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <sys/resource.h>
 
 using namespace orvane;
 
@@ -87,6 +93,76 @@ void CodecLoadAndDecodeKeepingRows(benchmark::State& state) {
     }
 }
 
+// One "打开文件" through the window: true when list and table hold the whole file afterwards.
+bool openThroughWindow(test::UiHarness& h, const std::filesystem::path& path, double& stall) {
+    h.prompter.expectOpenFile(path);
+    h.prompter.expectYesNo("选择是读取英文版商店\r\n选择否读取中文版商店", "中英文版商店", false);
+    stall = std::max(
+        stall, bench::longestStall([&] { QTest::mouseClick(h.find<QPushButton>("OpenFileButton"), Qt::LeftButton); }));
+    return h.find<ListView>("ItemList")->rowCount() == kRecords &&
+           h.state.itemTable.snapshot()->recordCount() == kRecords;
+}
+
+// The codec's load and decode, the fastest of a few runs.
+double codecMilliseconds(const std::filesystem::path& path) {
+    double best = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        ItemTable table;
+        std::size_t bytes = 0;
+        table.loadItemFile(path, kItemRecordSize, [&](std::size_t, std::size_t, std::string_view record) {
+            bytes += decodeRecord(record)[fieldNumber(ItemField::Name)].size();
+        });
+        benchmark::DoNotOptimize(bytes);
+        best = std::min(best, static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    }
+    return best;
+}
+
+// CPU time of every thread of the process so far.
+double processCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+void EditorFirstOpen(benchmark::State& state) {
+    const auto path = fixture().file;
+    test::UiHarness h;
+    if (!h.start()) state.SkipWithError("window did not start");
+    h.window->showNavigationItem(11);
+    QCoreApplication::processEvents();
+    double stall = 0;
+    double first = 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const double cpuBefore = processCpuMs();
+        if (!openThroughWindow(h, path, stall)) state.SkipWithError("list or table incomplete");
+        first = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        cpu = processCpuMs() - cpuBefore;
+        state.SetIterationTime(first / 1e3);
+    }
+    state.counters["process_cpu_ms"] = cpu;
+    {
+        const double cpuBefore = processCpuMs();
+        if (!openThroughWindow(h, path, stall)) state.SkipWithError("list or table incomplete");
+        state.counters["second_open_cpu_ms"] = processCpuMs() - cpuBefore;
+    }
+    {
+        const double cpuBefore = processCpuMs();
+        codecMilliseconds(path);
+        state.counters["codec_cpu_ms"] = (processCpuMs() - cpuBefore) / 5;
+    }
+    const double codec = codecMilliseconds(path);
+    state.counters["codec_ms"] = codec;
+    state.counters["ratio_to_codec"] = first / codec;
+    state.counters["longest_ui_stall_ms"] = stall;
+}
+
 // The timed opens follow one untimed open in the same window, as the codec's figure is taken over many
 // warm runs: the very first open of a process also pays for what happens once (the first progress
 // window, fonts, the first fresh memory).
@@ -95,18 +171,10 @@ void EditorOpenFile(benchmark::State& state) {
     test::UiHarness h;
     if (!h.start()) state.SkipWithError("window did not start");
     h.window->showNavigationItem(11);
-    auto* open = h.find<QPushButton>("OpenFileButton");
-    auto* list = h.find<ListView>("ItemList");
     double stall = 0;
-    auto openOnce = [&] {
-        h.prompter.expectOpenFile(path);
-        h.prompter.expectYesNo("选择是读取英文版商店\r\n选择否读取中文版商店", "中英文版商店", false);
-        stall = std::max(stall, bench::longestStall([&] { QTest::mouseClick(open, Qt::LeftButton); }));
-        return list->rowCount() == kRecords && h.state.itemTable.snapshot()->recordCount() == kRecords;
-    };
-    if (!openOnce()) state.SkipWithError("list or table incomplete");
+    if (!openThroughWindow(h, path, stall)) state.SkipWithError("list or table incomplete");
     for (auto _ : state)
-        if (!openOnce()) state.SkipWithError("list or table incomplete");
+        if (!openThroughWindow(h, path, stall)) state.SkipWithError("list or table incomplete");
     state.counters["longest_ui_stall_ms"] = stall;
 }
 
@@ -158,6 +226,7 @@ void FindById2000ByScan(benchmark::State& state) {
 
 } // namespace
 
+BENCHMARK(EditorFirstOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(CodecLoadAndDecode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(CodecLoadAndDecodeKeepingRows)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(EditorOpenFile)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();

@@ -16,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -30,10 +29,13 @@ namespace {
 
 const char* const kFileFilter = "itemtype.dat (*.dat)";
 
-QStringList itemListHeadings() {
-    QStringList headings{ui("编号")};
-    for (std::size_t k = 0; k < kItemFieldCount; ++k) headings << toQ(itemFieldHeading(fieldAt(k)));
-    return headings;
+std::vector<ColumnSpec> itemListColumns() {
+    std::vector<ColumnSpec> columns{{ui("编号")}};
+    for (std::size_t k = 0; k < kItemFieldCount; ++k) columns.push_back({toQ(itemFieldHeading(fieldAt(k)))});
+    columns[static_cast<std::size_t>(itemListCell(ItemField::Id))].width = 80;
+    columns[static_cast<std::size_t>(itemListCell(ItemField::Name))].width = 120;
+    columns[static_cast<std::size_t>(itemListCell(ItemField::Description))].width = 240;
+    return columns;
 }
 
 QPushButton* namedButton(const char* objectName, const char* caption, QWidget* parent) {
@@ -67,12 +69,10 @@ ItemEditorPanel::ItemEditorPanel(PanelContext& context, ItemTableStore& table, Q
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    m_list = new ListView("ItemList", itemListHeadings(), this);
+    m_list = new ListView("ItemList", QStringList(), this);
+    m_list->setColumns(itemListColumns());
     // The list takes what its page has; a fixed width would push its right edge and scroll bar off it.
     m_list->setMinimumHeight(200);
-    m_list->header()->resizeSection(itemListCell(ItemField::Id), 80);
-    m_list->header()->resizeSection(itemListCell(ItemField::Name), 120);
-    m_list->header()->resizeSection(itemListCell(ItemField::Description), 240);
     layout->addWidget(m_list, 1);
 
     auto* bottom = new QHBoxLayout();
@@ -125,7 +125,7 @@ ItemEditorPanel::ItemEditorPanel(PanelContext& context, ItemTableStore& table, Q
     searchRow->addWidget(find);
     bottom->addWidget(search, 0, Qt::AlignBottom);
 
-    connect(m_list, &QTreeView::doubleClicked, this, &ItemEditorPanel::editItem);
+    connect(m_list, &QAbstractItemView::doubleClicked, this, &ItemEditorPanel::editItem);
 }
 
 void ItemEditorPanel::showLoadedPercent(int percent) { m_percentLabel->setText(QString::number(percent) + "%"); }
@@ -143,8 +143,9 @@ void ItemEditorPanel::openItemFile() {
     loaded->setLoadedPercent(m_table.snapshot()->loadedPercent());
     ProgressLoad load;
     load.title = ui("正在读取.....");
-    load.percentSuffix = "%";
+    load.progress = ProgressRule::percent("%");
     QPointer<ItemEditorPanel> self(this);
+    const QString shownBefore = m_window.loadPercentLabel()->text();
     load.onPercent = [self](int percent) {
         if (self) self->showLoadedPercent(percent);
     };
@@ -170,7 +171,9 @@ void ItemEditorPanel::openItemFile() {
     const auto result = runProgressLoad(m_context.dialogParent(), m_context.workers(), m_list, load);
     if (!self) return;
     if (result.cancelled) {
-        // Closed before the end: the table stays as it was, and the list shows it again.
+        // Closed before the end: the table stays as it was, and the list and the percentage show it
+        // again.
+        m_window.loadPercentLabel()->setText(shownBefore);
         refreshItemList();
         return;
     }

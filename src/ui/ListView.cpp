@@ -15,6 +15,23 @@ namespace orvane {
 GbkRowModel::GbkRowModel(QStringList headings, QObject* parent)
     : QAbstractTableModel(parent), m_headings(std::move(headings)) {}
 
+void GbkRowModel::setHeadings(QStringList headings) {
+    if (headings.size() != m_headings.size()) {
+        beginResetModel();
+        m_headings = std::move(headings);
+        endResetModel();
+        return;
+    }
+    m_headings = std::move(headings);
+    if (!m_headings.isEmpty()) emit headerDataChanged(Qt::Horizontal, 0, static_cast<int>(m_headings.size()) - 1);
+}
+
+void GbkRowModel::setHeading(int column, const QString& heading) {
+    if (column < 0 || column >= m_headings.size()) return;
+    m_headings[column] = heading;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
 int GbkRowModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
@@ -120,36 +137,117 @@ private:
 
 } // namespace
 
+namespace {
+
+QStringList headingsOf(const std::vector<ColumnSpec>& columns) {
+    QStringList headings;
+    for (const auto& column : columns) headings << column.heading;
+    return headings;
+}
+
+// A fill's first rows decide the widths; later rows never cost a measurement.
+constexpr int kFitRows = 1000;
+// A column of long texts (descriptions) is not widened past this by fitting.
+constexpr int kMaxFitWidth = 320;
+// Cells of the longest byte length measured per column: they stand for the widest.
+constexpr int kMeasuredPerColumn = 4;
+
+} // namespace
+
 ListView::ListView(const QString& objectName, const QStringList& headings, QWidget* parent)
-    : QTreeView(parent), m_model(new GbkRowModel(headings, this)) {
+    : QTableView(parent), m_model(new GbkRowModel(headings, this)) {
     setObjectName(objectName);
     setModel(m_model);
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
+    // A table view keeps no item per row (a tree view lays every row out again after each batch):
+    // rows of one fixed height, no row numbers, no grid, as a report list looks.
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAlternatingRowColors(false);
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(QHeaderView::Interactive);
-    const QFontMetrics metrics(font());
-    for (int c = 0; c < headings.size(); ++c)
-        header()->resizeSection(c, std::max(48, metrics.horizontalAdvance(headings[c]) + 24));
+    std::vector<ColumnSpec> columns;
+    for (const auto& heading : headings) columns.push_back({heading});
+    setColumns(columns);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
         viewport()->update();
         if (current.isValid()) emit rowPicked(current.row());
     });
-    connect(this, &QTreeView::clicked, this, [this](const QModelIndex& index) {
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid() && index.row() == selectedRow()) emit rowPicked(index.row());
     });
 }
 
+void ListView::setColumns(const std::vector<ColumnSpec>& columns) {
+    m_model->setHeadings(headingsOf(columns));
+    const QFontMetrics metrics(font());
+    m_minimumWidths.assign(columns.size(), 0);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const int column = static_cast<int>(c);
+        m_minimumWidths[c] =
+            columns[c].width > 0 ? columns[c].width : std::max(48, metrics.horizontalAdvance(columns[c].heading) + 24);
+        header()->resizeSection(column, m_minimumWidths[c]);
+        setColumnHidden(column, columns[c].hidden);
+    }
+}
+
+void ListView::setHeading(int column, const QString& heading) {
+    if (column < 0 || column >= columnCount()) return;
+    m_model->setHeading(column, heading);
+    const int needed = std::max(48, QFontMetrics(font()).horizontalAdvance(heading) + 24);
+    if (header()->sectionSize(column) < needed) header()->resizeSection(column, needed);
+}
+
+QString ListView::heading(int column) const {
+    return m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+void ListView::fitColumns(int first) {
+    const int end = std::min(rowCount(), kFitRows);
+    if (first >= end) return;
+    for (int c = 0; c < columnCount(); ++c) {
+        if (isColumnHidden(c)) continue;
+        std::size_t longest = 0;
+        for (int r = first; r < end; ++r) longest = std::max(longest, m_model->cell(r, c).size());
+        if (longest == 0) continue;
+        const int current = header()->sectionSize(c);
+        int width = current;
+        int measured = 0;
+        for (int r = first; r < end && measured < kMeasuredPerColumn; ++r) {
+            if (m_model->cell(r, c).size() != longest) continue;
+            ++measured;
+            width = std::max(width, std::min(sizeHintForIndex(m_model->index(r, c)).width(), kMaxFitWidth));
+        }
+        if (width != current) header()->resizeSection(c, width);
+    }
+}
+
 void ListView::clear() { m_model->clear(); }
-int ListView::append(Cells cells) { return m_model->append(std::move(cells)); }
-void ListView::appendBatch(std::vector<Cells>&& rows) { m_model->appendBatch(std::move(rows)); }
-void ListView::appendBatch(std::vector<PackedRow>&& rows) { m_model->appendBatch(std::move(rows)); }
+int ListView::append(Cells cells) {
+    const int row = m_model->append(std::move(cells));
+    fitColumns(row);
+    return row;
+}
+
+void ListView::appendBatch(std::vector<Cells>&& rows) {
+    const int first = rowCount();
+    m_model->appendBatch(std::move(rows));
+    fitColumns(first);
+}
+
+void ListView::appendBatch(std::vector<PackedRow>&& rows) {
+    const int first = rowCount();
+    m_model->appendBatch(std::move(rows));
+    fitColumns(first);
+}
 void ListView::removeRow(int row) { m_model->removeAt(row); }
 std::string ListView::cell(int row, int column) const { return std::string(m_model->cell(row, column)); }
 void ListView::setCell(int row, int column, std::string text) { m_model->setCell(row, column, std::move(text)); }

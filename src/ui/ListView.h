@@ -9,8 +9,9 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QHeaderView>
 #include <QStringList>
-#include <QTreeView>
+#include <QTableView>
 
 #include <cstdint>
 #include <optional>
@@ -20,10 +21,22 @@
 
 namespace orvane {
 
+// One column of a list: its heading, its starting width in pixels (0: as wide as the heading) and
+// whether it is hidden. A column is widened to fit the first rows of each fill either way.
+struct ColumnSpec {
+    QString heading;
+    int width = 0;
+    bool hidden = false;
+};
+
 class GbkRowModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit GbkRowModel(QStringList headings, QObject* parent = nullptr);
+
+    // New headings; a different number of columns starts the model afresh.
+    void setHeadings(QStringList headings);
+    void setHeading(int column, const QString& heading);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -44,11 +57,17 @@ private:
     std::vector<PackedRow> m_rows;
 };
 
-class ListView : public QTreeView {
+class ListView : public QTableView {
     Q_OBJECT
 public:
     // objectName is the list's own name; headings are the column captions (UTF-8).
     ListView(const QString& objectName, const QStringList& headings, QWidget* parent = nullptr);
+
+    // Headings, widths and hidden columns all at once; the rows stay when the count stays.
+    void setColumns(const std::vector<ColumnSpec>& columns);
+    void setHeading(int column, const QString& heading);
+    QString heading(int column) const;
+    QHeaderView* header() const { return horizontalHeader(); }
 
     void clear();
     int append(Cells cells); // answers the new row's index
@@ -76,7 +95,11 @@ signals:
     void rowPicked(int row);
 
 private:
+    // Widens the columns to fit the rows [first, rowCount()) while a fill is in its first rows.
+    void fitColumns(int first);
+
     GbkRowModel* m_model;
+    std::vector<int> m_minimumWidths;
     std::optional<QColor> m_selectedColour;
 };
 

@@ -1,8 +1,7 @@
 #pragma once
 // The small modal window that follows a long load, and the runner that fills a list through it.
 
-#include "core/PackedRow.h"
-#include "db/RowLoader.h"
+#include "ui/ListLoad.h"
 
 #include <QDialog>
 #include <QString>
@@ -40,30 +39,24 @@ private:
     QLabel* m_label;
 };
 
-// Where a producer hands its rows: row i of n with its cells, in order.
-class RowSink {
-public:
-    virtual ~RowSink() = default;
-    // False when the load should stop.
-    virtual bool push(uint64_t i, uint64_t n, Cells&& cells) = 0;
-    // The same for a row a producer packed itself.
-    virtual bool push(uint64_t i, uint64_t n, PackedRow&& row) = 0;
-};
-
 struct ProgressLoad {
-    QString title;                // the window's title while it loads
-    QString finalTitle;           // set after the last row, when not empty
-    QString percentSuffix = " %"; // "42 %" (the item file editor shows "42%")
+    using Produce = std::function<LoadResult(RowSink& sink, const std::atomic<bool>& cancel)>;
+    QString title;      // the window's title while it loads
+    QString finalTitle; // set after the last row, when not empty
+    // "42 %" unless told otherwise (the item file editor shows "42%").
+    ProgressRule progress = ProgressRule::percent();
     // Runs on a worker thread: produce the rows into the sink. The answer says whether the statement
     // (or file) could be read at all.
-    std::function<LoadResult(RowSink& sink, const std::atomic<bool>& cancel)> produce;
-    // Called on the UI thread with each percentage shown (for labels outside the window).
-    std::function<void(int percent)> onPercent;
+    Produce produce;
+    // Called on the UI thread with each figure shown (for labels outside the window).
+    std::function<void(int figure)> onPercent;
+    // Called on the UI thread after each batch reached the list: its rows are [first, first + count).
+    std::function<void(int first, int count)> onRows;
 };
 
 // Clears the list, opens the window modally, fills the list in record order in batches from a worker,
 // and returns when the window is gone. A load that could not read its source closes the window and the
-// caller tells the operator.
+// caller tells the operator. Once the operator closes the window, nothing more reaches the list.
 LoadResult runProgressLoad(QWidget* parent, WorkerPool& workers, ListView* list, const ProgressLoad& load);
 
 } // namespace orvane

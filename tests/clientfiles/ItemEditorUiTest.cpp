@@ -64,6 +64,7 @@ class ItemEditorUiTest : public QObject {
 private slots:
     void openFileAnsweringNoListsEveryRecord();
     void closingTheProgressWindowKeepsTheTable();
+    void percentageStepsThroughEveryWholeNumber();
     void addStartsFromTheSelectedItem();
     void modifyRewritesTheRecordAndItsRow();
     void valuesThatDoNotFitAreRefusedByName_data();
@@ -167,24 +168,54 @@ void ItemEditorUiTest::closingTheProgressWindowKeepsTheTable() {
 
     std::vector<int32_t> ids;
     std::vector<std::string> records;
-    for (int32_t id = 1; id <= 100000; ++id) {
+    for (int32_t id = 1; id <= 50000; ++id) {
         ids.push_back(id);
         records.push_back(itemRecord(id, "x"));
     }
-    const auto big = p.file("big.dat", itemFile(100000, ids, records));
+    const auto big = p.file("big.dat", itemFile(50000, ids, records));
+    // Closed in the middle: once the first rows of the new file are in the list.
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (p.list->rowCount() == 0 || p.list->cell(0, 1) != "1") return;
         for (auto* window : p.h.window->findChildren<ProgressWindow*>())
             if (window->isVisible()) window->cancelLoad();
     });
     closer.start(1);
     p.open(big);
     closer.stop();
+    // Whatever the worker had under way must not land afterwards.
+    QTest::qWait(200);
+    QVERIFY(QTest::qWaitFor([&] { return p.h.state.workers.running() == 0; }, 5000));
+    QTest::qWait(50);
 
-    // The load stopped: the table is the one from before, and the list shows it again.
+    // The load stopped: the table is the one from before, and list and percentage show it again.
     QCOMPARE(p.table(), before);
     QCOMPARE(p.list->rowCount(), 3);
     QCOMPARE(p.list->rowCells(2), itemRowCells(3, decodeRecord(itemRecord(1003, gbk("剑")))));
+    QCOMPARE(p.percentLabel(), QString("100%"));
+    VERIFY_PROMPTER(p.h);
+}
+
+void ItemEditorUiTest::percentageStepsThroughEveryWholeNumber() {
+    Panel p;
+    QVERIFY(p.start());
+    // Every text the label shows, looked at before each event the loop handles.
+    struct Trail : QObject {
+        QLabel* label;
+        QStringList texts;
+        explicit Trail(QLabel* l) : label(l) { qApp->installEventFilter(this); }
+        ~Trail() override { qApp->removeEventFilter(this); }
+        void note() {
+            if (texts.isEmpty() || texts.back() != label->text()) texts << label->text();
+        }
+        bool eventFilter(QObject*, QEvent*) override {
+            note();
+            return false;
+        }
+    } trail(p.h.find<QLabel>("LoadPercentLabel"));
+    p.open(p.file("items.dat", threeItems()));
+    trail.note();
+    QCOMPARE(trail.texts, (QStringList{"", "33%", "66%", "100%"}));
     VERIFY_PROMPTER(p.h);
 }
 

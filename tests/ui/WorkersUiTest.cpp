@@ -1,0 +1,129 @@
+// Workers and the way back to the screen: a worker's question is asked on the UI thread and its answer
+// reaches the worker, a closing program answers No, what was posted to a window that went is dropped,
+// and the pool's threads serve one job after another.
+
+#include "ScriptedPrompter.h"
+#include "core/Gbk.h"
+#include "ui/Workers.h"
+
+#include <QWidget>
+#include <QtTest>
+
+#include <optional>
+#include <thread>
+
+using namespace orvane;
+using namespace orvane::test;
+
+class WorkersUiTest : public QObject {
+    Q_OBJECT
+private slots:
+    void workerQuestionGetsTheOperatorsAnswer_data();
+    void workerQuestionGetsTheOperatorsAnswer();
+    void questionWhileTheProgramClosesIsNo();
+    void postsReachOnlyReceiversThatStillExist_data();
+    void postsReachOnlyReceiversThatStillExist();
+    void threadsServeOneJobAfterAnother();
+};
+
+namespace {
+const char* const kQuestion = "商品编号无效，是否删除？";
+const char* const kCaption = "工具提示";
+} // namespace
+
+void WorkersUiTest::workerQuestionGetsTheOperatorsAnswer_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+}
+
+void WorkersUiTest::workerQuestionGetsTheOperatorsAnswer() {
+    QFETCH(bool, yes);
+    ScriptedPrompter prompter;
+    prompter.expectYesNo(kQuestion, kCaption, yes);
+    QWidget window;
+    const QPointer<QObject> receiver(&window);
+    WorkerPool pool;
+    std::atomic<int> answer{-1};
+    std::atomic<bool> askedFromUiThread{true};
+    pool.start([&](const std::atomic<bool>& cancel, UiGate& gate) {
+        askedFromUiThread = QThread::currentThread() == qApp->thread();
+        answer = gate.askYesNo(receiver, prompter, gbk(kQuestion), gbk(kCaption), cancel) ? 1 : 0;
+    });
+    QVERIFY(QTest::qWaitFor([&] { return answer.load() >= 0; }, 5000));
+    QVERIFY(!askedFromUiThread.load());
+    QCOMPARE(answer.load(), yes ? 1 : 0);
+    QString report;
+    QVERIFY2(prompter.verify(&report), qPrintable(report));
+}
+
+void WorkersUiTest::questionWhileTheProgramClosesIsNo() {
+    ScriptedPrompter prompter; // expects nothing: the question must never be shown
+    QWidget window;
+    const QPointer<QObject> receiver(&window);
+    WorkerPool pool;
+    std::atomic<bool> posted{false};
+    std::atomic<int> answer{-1};
+    pool.start([&](const std::atomic<bool>& cancel, UiGate& gate) {
+        posted = true;
+        answer = gate.askYesNo(receiver, prompter, gbk(kQuestion), gbk(kCaption), cancel) ? 1 : 0;
+    });
+    while (!posted.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The question is queued but the UI thread is busy closing: the worker gets No and ends, so the
+    // shutdown does not have to give up on it.
+    QElapsedTimer timer;
+    timer.start();
+    pool.shutdown(std::chrono::milliseconds(3000));
+    QVERIFY(timer.elapsed() < 2000);
+    QCOMPARE(answer.load(), 0);
+    QCOMPARE(pool.running(), 0);
+    QTest::qWait(50); // the queued question comes due now and must stay unshown
+    QCOMPARE(prompter.shown(), 0);
+}
+
+void WorkersUiTest::postsReachOnlyReceiversThatStillExist_data() {
+    QTest::addColumn<bool>("closeFirst");
+    QTest::newRow("window open") << false;
+    QTest::newRow("window closed before delivery") << true;
+}
+
+void WorkersUiTest::postsReachOnlyReceiversThatStillExist() {
+    QFETCH(bool, closeFirst);
+    auto* window = new QWidget;
+    const QPointer<QObject> receiver(window);
+    WorkerPool pool;
+    bool ran = false;
+    std::atomic<bool> posted{false};
+    pool.start([&](const std::atomic<bool>&, UiGate& gate) {
+        gate.post(receiver, [&ran] { ran = true; });
+        posted = true;
+    });
+    while (!posted.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (closeFirst) delete window;
+    QTest::qWait(50);
+    QCOMPARE(ran, !closeFirst);
+    if (!closeFirst) delete window;
+}
+
+void WorkersUiTest::threadsServeOneJobAfterAnother() {
+    WorkerPool pool;
+    std::atomic<int> done{0};
+    for (int job = 0; job < 10; ++job) {
+        pool.start([&done](const std::atomic<bool>&, UiGate&) { ++done; });
+        QVERIFY(QTest::qWaitFor([&] { return done.load() == job + 1 && pool.running() == 0; }, 5000));
+    }
+    QCOMPARE(pool.threads(), 1);
+
+    // Two jobs at once need two threads; a job that never ends does not hold up the next one.
+    std::atomic<bool> release{false};
+    pool.start([&release](const std::atomic<bool>& cancel, UiGate&) {
+        while (!release.load() && !cancel.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    pool.start([&done](const std::atomic<bool>&, UiGate&) { ++done; });
+    QVERIFY(QTest::qWaitFor([&] { return done.load() == 11; }, 5000));
+    QCOMPARE(pool.threads(), 2);
+    release = true;
+}
+
+QTEST_MAIN(WorkersUiTest)
+#include "WorkersUiTest.moc"
