@@ -119,13 +119,11 @@ Escaper escaperFor(const ConnectionPtr& connection) {
 }
 
 // Sends the update of one record; false when the server refuses it or its row is gone.
-bool sendUpdate(const ConnectionPtr& connection, const Escaper& escape, std::string_view record,
-                SyncReport& report) {
+bool sendUpdate(const ConnectionPtr& connection, const Escaper& escape, std::string_view record, SyncReport& report) {
     const bool sent = DatabaseSession::updateRecords(connection, kTable, syncAssignments(record),
                                                      syncCondition(recordId(record), recordName(record), escape));
     if (sent && DatabaseSession::matchedRows(connection) > 0) return true;
-    if (report.error.empty())
-        report.error = sent ? gbk("数据库中已没有这一行") : connection->lastError();
+    if (report.error.empty()) report.error = sent ? gbk("数据库中已没有这一行") : connection->lastError();
     return false;
 }
 
@@ -135,8 +133,7 @@ void addFailure(std::vector<std::pair<std::size_t, int32_t>>& failures, std::siz
 }
 
 std::vector<int32_t> failedInOrder(std::vector<std::pair<std::size_t, int32_t>> failures) {
-    std::stable_sort(failures.begin(), failures.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(failures.begin(), failures.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<int32_t> ids;
     ids.reserve(failures.size());
     for (const auto& failure : failures) ids.push_back(failure.second);
@@ -461,10 +458,10 @@ std::string itemLabel(int32_t id, std::string_view name) { return decimalText(id
 } // namespace
 
 std::string syncPreviewSummary(const SyncPlan& plan) {
-    std::string text = gbk("共有") + count(plan.matched) + gbk("个物品在数据库中有ID和名称都相同的记录，其中") +
-                       count(plan.changes.size()) +
-                       (plan.direction == SyncDirection::ToClient ? gbk("个的数值将改写到客户端。")
-                                                                  : gbk("个的数值将写入数据库。"));
+    std::string text =
+        gbk("共有") + count(plan.matched) + gbk("个物品在数据库中有ID和名称都相同的记录，其中") +
+        count(plan.changes.size()) +
+        (plan.direction == SyncDirection::ToClient ? gbk("个的数值将改写到客户端。") : gbk("个的数值将写入数据库。"));
     if (plan.unmatched() > 0)
         text += "\n" + count(plan.unmatched()) + gbk("个物品在数据库中没有ID和名称都相同的记录，不会同步。");
     if (!plan.unfit.empty())
@@ -491,8 +488,7 @@ std::string syncUnfitText(const SyncUnfitValue& unfit) {
 std::string syncClosingMessage(const SyncReport& report) {
     switch (report.end) {
     case SyncEnd::NoConnection: return gbk("连接游戏数据库失败，同步没有执行，没有修改任何数据");
-    case SyncEnd::ReadFailed:
-        return gbk("读取cq_itemtype失败，同步没有执行，没有修改任何数据：") + report.error;
+    case SyncEnd::ReadFailed: return gbk("读取cq_itemtype失败，同步没有执行，没有修改任何数据：") + report.error;
     case SyncEnd::TableChanged: return gbk("客户端物品表已被重新读取，同步没有执行，请重新同步");
     case SyncEnd::Done:
     case SyncEnd::Cancelled: break;

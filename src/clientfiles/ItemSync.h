@@ -42,15 +42,15 @@ enum class SyncDirection {
 // description and the unused ranges of a record stay out.
 inline constexpr std::size_t kSyncFieldCount = 34;
 inline constexpr std::array<ItemField, kSyncFieldCount> kSyncFields{
-    ItemField::Price,      ItemField::Emoney,     ItemField::IdAction,    ItemField::MagicAtkMax,
-    ItemField::MagicAtkMin, ItemField::Hitrate,   ItemField::AttackMax,   ItemField::AttackMin,
-    ItemField::Defense,    ItemField::Monopoly,   ItemField::ReqProfession, ItemField::ReqLevel,
-    ItemField::MagicDef,   ItemField::Amount,     ItemField::AmountLimit, ItemField::Dodge,
-    ItemField::AtkSpeed,   ItemField::Life,       ItemField::AtkRange,    ItemField::Target,
-    ItemField::AbleMask,   ItemField::SoulValue,  ItemField::Weight,      ItemField::Official1,
-    ItemField::Official2,  ItemField::Official3,  ItemField::Official4,   ItemField::Official5,
-    ItemField::Official6,  ItemField::Official7,  ItemField::Official8,   ItemField::Official9,
-    ItemField::Official10, ItemField::Official11};
+    ItemField::Price,       ItemField::Emoney,    ItemField::IdAction,      ItemField::MagicAtkMax,
+    ItemField::MagicAtkMin, ItemField::Hitrate,   ItemField::AttackMax,     ItemField::AttackMin,
+    ItemField::Defense,     ItemField::Monopoly,  ItemField::ReqProfession, ItemField::ReqLevel,
+    ItemField::MagicDef,    ItemField::Amount,    ItemField::AmountLimit,   ItemField::Dodge,
+    ItemField::AtkSpeed,    ItemField::Life,      ItemField::AtkRange,      ItemField::Target,
+    ItemField::AbleMask,    ItemField::SoulValue, ItemField::Weight,        ItemField::Official1,
+    ItemField::Official2,   ItemField::Official3, ItemField::Official4,     ItemField::Official5,
+    ItemField::Official6,   ItemField::Official7, ItemField::Official8,     ItemField::Official9,
+    ItemField::Official10,  ItemField::Official11};
 
 // Statements.
 // The one select of the set-based way: the 34 columns in their order, then id and name.
@@ -117,12 +117,12 @@ struct SyncPlan {
 struct SyncReport {
     SyncDirection direction = SyncDirection::ToClient;
     SyncEnd end = SyncEnd::Done;
-    std::string error;             // the server's words: connection, select, or the first refused update
-    std::size_t items = 0;         // records in the table
-    std::size_t synchronised = 0;  // matched items now in step with their row (written or already equal)
-    std::size_t written = 0;       // of them, the ones whose values had to be written
-    std::size_t unmatched = 0;     // no row with the same id and name: left out
-    std::size_t notReached = 0;    // not handled because the run was cancelled
+    std::string error;              // the server's words: connection, select, or the first refused update
+    std::size_t items = 0;          // records in the table
+    std::size_t synchronised = 0;   // matched items now in step with their row (written or already equal)
+    std::size_t written = 0;        // of them, the ones whose values had to be written
+    std::size_t unmatched = 0;      // no row with the same id and name: left out
+    std::size_t notReached = 0;     // not handled because the run was cancelled
     std::vector<int32_t> failedIds; // items that failed, in table order
     std::vector<SyncUnfitValue> unfit;
 

@@ -36,8 +36,7 @@ std::string makeRecord(int32_t id, const std::string& name, const std::map<ItemF
     return *buildItemRecord(values, size);
 }
 
-std::shared_ptr<const ItemTable> tableOf(const std::vector<std::string>& records,
-                                         std::size_t size = kItemRecordSize) {
+std::shared_ptr<const ItemTable> tableOf(const std::vector<std::string>& records, std::size_t size = kItemRecordSize) {
     std::vector<int32_t> index;
     for (const auto& record : records) index.push_back(recordId(record));
     auto table = std::make_shared<ItemTable>();
@@ -116,7 +115,7 @@ TEST_F(ItemSyncDb, DatabaseToClientRewritesMatchedRecordsOnly) {
     for (std::size_t size : {kItemRecordSize, kEnglishItemRecordSize}) {
         SCOPED_TRACE(size);
         std::string first = makeRecord(1001, sword(), {{ItemField::Price, 100}, {ItemField::ReqLevel, 1}}, size);
-        put(first, 26, "\x7f\x7f");              // an unused range
+        put(first, 26, "\x7f\x7f");             // an unused range
         put(first, 116, std::string(100, 'd')); // the description, as long as a 216-byte record holds
         const std::string second = makeRecord(1002, shield(), {{ItemField::Price, 7}}, size);
         const auto before = tableOf({first, second}, size);
@@ -230,8 +229,8 @@ TEST_F(ItemSyncDb, EmptyTableSendsNothing) {
             SCOPED_TRACE(way.name);
             DatabaseSession fresh;
             std::vector<int> percents;
-            const SyncReport report =
-                way.run(store, fresh, settings, direction, [&](int p) { percents.push_back(p); }, nullptr);
+            const SyncReport report = way.run(
+                store, fresh, settings, direction, [&](int p) { percents.push_back(p); }, nullptr);
             EXPECT_EQ(report.end, SyncEnd::Done);
             EXPECT_EQ(report.items, 0u);
             EXPECT_EQ(fresh.currentConnection(), nullptr);
@@ -277,8 +276,8 @@ TEST_F(ItemSyncDb, NamesThatNeedEscapingAreSynchronised) {
 TEST_F(ItemSyncDb, ValueThatDoesNotFitLeavesTheItemAndIsReported) {
     insertRow(1001, sword(), "price=500,attack_max=70000");
     insertRow(1002, shield(), "price=600");
-    const auto table = tableOf({makeRecord(1001, sword(), {{ItemField::Price, 100}}),
-                                makeRecord(1002, shield(), {{ItemField::Price, 100}})});
+    const auto table = tableOf(
+        {makeRecord(1001, sword(), {{ItemField::Price, 100}}), makeRecord(1002, shield(), {{ItemField::Price, 100}})});
     for (const auto& way : kWays) {
         SCOPED_TRACE(way.name);
         store.replace(table);
@@ -335,8 +334,8 @@ TEST_F(ItemSyncDb, ProgressAndCancelAfterTheCurrentItem) {
     }
     std::vector<int> percents;
     store.replace(tableOf(records));
-    SyncReport report = synchroniseItems(store, session, settings, SyncDirection::ToDatabase,
-                                         [&](int p) { percents.push_back(p); });
+    SyncReport report =
+        synchroniseItems(store, session, settings, SyncDirection::ToDatabase, [&](int p) { percents.push_back(p); });
     EXPECT_EQ(percents, (std::vector<int>{14, 28, 42, 57, 71, 85, 100}));
     EXPECT_EQ(report.written, 7u);
 
@@ -346,7 +345,8 @@ TEST_F(ItemSyncDb, ProgressAndCancelAfterTheCurrentItem) {
             exec(std::string("update cq_itemtype set price=500 where ") + kOwnRows);
             store.replace(tableOf(records));
             std::atomic<bool> cancel = false;
-            report = way.run(store, session, settings, direction, [&](int) { cancel = true; }, &cancel);
+            report = way.run(
+                store, session, settings, direction, [&](int) { cancel = true; }, &cancel);
             EXPECT_EQ(report.end, SyncEnd::Cancelled);
             EXPECT_EQ(report.synchronised, 1u);
             EXPECT_EQ(report.notReached, 6u);
@@ -466,6 +466,14 @@ MixedData mixedData() {
     return data;
 }
 
+// Where two large results part (the whole of them would drown the test's output); "" when equal.
+template <class Sequence> std::string firstDifference(const Sequence& got, const Sequence& wanted) {
+    const auto parted = std::mismatch(got.begin(), got.end(), wanted.begin(), wanted.end());
+    if (parted.first == got.end() && parted.second == wanted.end()) return "";
+    return "from element " + std::to_string(parted.first - got.begin()) + " of " + std::to_string(got.size()) +
+           " (wanted " + std::to_string(wanted.size()) + ")";
+}
+
 } // namespace
 
 // The set-based way and the plain one leave the table and the database in the same state and report
@@ -492,8 +500,8 @@ TEST_F(ItemSyncDb, SetBasedResultEqualsItemByItem) {
         loadRows();
         store.replace(table);
         const SyncReport setBased = synchroniseItems(store, session, settings, direction);
-        EXPECT_EQ(store.snapshot()->saveItemBytes(), plainTable);
-        EXPECT_EQ(ownRows(check), plainRows);
+        EXPECT_EQ(firstDifference(store.snapshot()->saveItemBytes(), plainTable), "");
+        EXPECT_EQ(firstDifference(ownRows(check), plainRows), "");
 
         EXPECT_EQ(setBased.end, plain.end);
         EXPECT_EQ(setBased.synchronised, plain.synchronised);
@@ -504,6 +512,8 @@ TEST_F(ItemSyncDb, SetBasedResultEqualsItemByItem) {
         // The data set shows each case it is made for.
         EXPECT_GT(plain.written, 500u);
         EXPECT_GT(plain.unmatched, 500u);
-        if (direction == SyncDirection::ToClient) EXPECT_GT(plain.unfit.size(), 10u);
+        if (direction == SyncDirection::ToClient) {
+            EXPECT_GT(plain.unfit.size(), 10u);
+        }
     }
 }
