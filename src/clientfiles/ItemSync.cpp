@@ -229,6 +229,7 @@ SyncPlan planSync(DatabaseSession& session, const ConnectionSettings& settings, 
     std::vector<DatabaseRow> rows;
     for (uint64_t r = 0; r < result->rowCount(); ++r, result->nextRow()) {
         if (r % 4096 == 0 && cancelled(cancel)) {
+            session.freeResult(result);
             plan.end = SyncEnd::Cancelled;
             return plan;
         }
