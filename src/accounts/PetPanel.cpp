@@ -32,7 +32,7 @@ std::vector<FormField> folderFields() {
 }
 
 // The eight fields of a pet line, named after the file's own ";ITEMTYPE" header.
-const char* const kPetHeadings[] = {"宝宝ID", "怪物ID", "等级", "生命", "攻击", "防御", "技能", "宝宝名称"};
+const char* const kPetHeadings[] = {"宝宝ID", "怪物ID", "等级", "生命", "攻击", "防御", "速度", "宝宝名称"};
 
 Message tip(const char* text, MessageIcon icon) { return {gbk(text), gbk("工具提示"), icon}; }
 
