@@ -115,6 +115,12 @@ std::size_t itemFieldSize(ItemField field, std::size_t recordSize) { return text
 
 namespace {
 
+// A number field's value: u16 unsigned (65535 stays 65535), i32 signed (FF FF FF FF is -1).
+int64_t numberAt(std::string_view record, const FieldLayout& layout) {
+    const uint32_t raw = readLe(record, layout.offset, layout.kind == Kind::U16 ? 2 : 4);
+    return layout.kind == Kind::U16 ? static_cast<int64_t>(raw) : static_cast<int64_t>(static_cast<int32_t>(raw));
+}
+
 // Room for the decimal text of any field value.
 using NumberText = std::array<char, 12>;
 
@@ -129,11 +135,8 @@ std::array<std::string_view, kItemFieldCount> fieldTexts(std::string_view record
             texts[k] = fieldText(record, layout);
             continue;
         }
-        const uint32_t raw = readLe(record, layout.offset, layout.kind == Kind::U16 ? 2 : 4);
         char* first = numbers[k].data();
-        auto done = layout.kind == Kind::U16
-                        ? std::to_chars(first, first + numbers[k].size(), raw)
-                        : std::to_chars(first, first + numbers[k].size(), static_cast<int32_t>(raw));
+        auto done = std::to_chars(first, first + numbers[k].size(), numberAt(record, layout));
         texts[k] = std::string_view(first, static_cast<std::size_t>(done.ptr - first));
     }
     return texts;
@@ -161,6 +164,13 @@ PackedRow decodeRecordRow(std::size_t number, std::string_view record) {
 }
 
 int32_t recordId(std::string_view record) { return readI32(record, 0); }
+
+int64_t recordNumber(std::string_view record, ItemField field) {
+    const auto& layout = layoutOf(field);
+    return layout.kind == Kind::Text ? 0 : numberAt(record, layout);
+}
+
+std::string_view recordName(std::string_view record) { return fieldText(record, layoutOf(ItemField::Name)); }
 
 ItemValues& ItemValues::set(ItemField field, int64_t number) {
     m_slots[fieldNumber(field)] = number;

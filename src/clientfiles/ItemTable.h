@@ -114,6 +114,10 @@ ItemTexts decodeRecord(std::string_view record);
 PackedRow decodeRecordRow(std::size_t number, std::string_view record);
 // The record's id (bytes 0-3), zero for missing bytes.
 int32_t recordId(std::string_view record);
+// A number field's value as decodeRecord reads it, without the text (0 for name and description).
+int64_t recordNumber(std::string_view record, ItemField field);
+// The record's name as decodeRecord reads it, viewed in place in the record.
+std::string_view recordName(std::string_view record);
 
 // A set of (field, value) pairs: integers for the number fields, GBK texts for name and description.
 // Fields that are not set are left alone by rewriteRecord and written as zero by buildRecord.

@@ -28,7 +28,7 @@ EditorTable makeTipTable() {
     update.table = "cq_action";
     update.assignments = {{"param", kTipTextField}};
     update.keyColumn = "id";
-    update.keyField = kTipKeyField;
+    update.key = {KeySource::From::Field, kTipKeyField};
     t.update = std::move(update);
     t.modify = kGameDb;
 
@@ -84,14 +84,15 @@ LoadResult loadTips(DatabaseSession& session, const ConnectionSettings& settings
 std::optional<std::string> buildTipUpdateSql(const Cells& picked, const std::string& text, const Escaper& escape) {
     std::optional<FieldTexts> fields = tipFields(picked, text);
     if (!fields) return std::nullopt;
-    return buildUpdateSql(*tipTable().update, *fields, escape);
+    return buildUpdateSql(*tipTable().update, *fields, (*fields)[kTipKeyField], escape);
 }
 
 EditOutcome updateTip(DatabaseSession& session, const ConnectionSettings& settings, const Cells& picked,
                       const std::string& text) {
     std::optional<FieldTexts> fields = tipFields(picked, text);
-    if (!fields) return {EditStatus::Refused, {gbk("请先选择一条提示信息"), gbk("信息："), MessageIcon::Information}};
-    return updateEditorRow(tipTable(), session, settings, *fields);
+    if (!fields)
+        return {EditStatus::Refused, Message{gbk("请先选择一条提示信息"), gbk("信息："), MessageIcon::Information}};
+    return updateEditorRow(tipTable(), session, settings, *fields, (*fields)[kTipKeyField]);
 }
 
 } // namespace orvane

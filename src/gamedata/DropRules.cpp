@@ -17,7 +17,7 @@ namespace {
 
 const std::string& tip() { return gbk("工具提示"); }
 
-EditorMessage note(const char* utf8) { return {gbk(utf8), tip(), MessageIcon::None}; }
+Message note(const char* utf8) { return {gbk(utf8), tip(), MessageIcon::None}; }
 
 const std::string& cellOf(const Cells& cells, int index) {
     static const std::string none;
@@ -84,10 +84,10 @@ std::string equipmentSuffix(std::string_view name) { return "(" + std::string(na
 
 struct ChangeMessages {
     EditorMessages update; // modified, modifyFailed, modifyMissing
-    EditorMessage noSlot;
+    Message noSlot;
 };
 
-EditorMessage pickRuleFirst() { return note("请先在左边选择一个怪物！"); }
+Message pickRuleFirst() { return note("请先在左边选择一个怪物！"); }
 
 EditorMessages updateMessages(const char* done, const char* failed, const char* missing) {
     EditorMessages m;
@@ -122,7 +122,7 @@ EditorTable ruleColumnUpdate(std::string column, const EditorMessages& messages)
     u.table = "cq_dropitemrule";
     u.assignments = {{std::move(column), 0}};
     u.keyColumn = "id";
-    u.keyField = 1;
+    u.key = {KeySource::From::Field, 1};
     t.update = std::move(u);
     t.modify = {SettingKey::MsgSQLDA, SettingKey::MsgSQLDB};
     t.messages = messages;
@@ -131,14 +131,14 @@ EditorTable ruleColumnUpdate(std::string column, const EditorMessages& messages)
 
 std::string slotColumn(int slot) { return "item" + std::to_string(slot - 1); }
 
-SlotChange refused(const EditorMessage& message) { return {{EditStatus::Refused, message}, {}, -1, {}, false}; }
+SlotChange refused(const Message& message) { return {{EditStatus::Refused, message}, {}, -1, {}, false}; }
 
 // Sends the slot's UPDATE and, when it matched the rule, says what the two rows show from now on.
 SlotChange writeSlot(DatabaseSession& session, const ConnectionSettings& settings, const std::string& ruleId, int slot,
                      Cells shown, const ChangeMessages& messages, bool reloadRules) {
     SlotChange change;
     change.outcome = updateEditorRow(ruleColumnUpdate(slotColumn(slot), messages.update), session, settings,
-                                     {shown[kSlotItemId], ruleId});
+                                     {shown[kSlotItemId], ruleId}, ruleId);
     if (!change.outcome.ok()) return change;
     change.ruleCell = kRuleFirstSlot + slot - 1;
     change.ruleText = shown[kSlotItemId];
@@ -343,7 +343,7 @@ DropRuleView showDropRule(DatabaseSession& session, const ConnectionSettings& se
         }
     }
     view.slots = dropSlotRows(rule, items);
-    if (!ran) view.problem = EditorMessage{gbk("读取失败,请检查数据库！"), tip(), MessageIcon::Error};
+    if (!ran) view.problem = Message{gbk("读取失败,请检查数据库！"), tip(), MessageIcon::Error};
     return view;
 }
 
@@ -353,11 +353,12 @@ std::optional<std::string> buildSlotUpdateSql(int slot, std::string_view itemId,
                                               const Escaper& escape) {
     if (slot < 1 || slot > kDropSlotCount) return std::nullopt;
     return buildUpdateSql(*ruleColumnUpdate(slotColumn(slot), {}).update, {std::string(itemId), std::string(ruleId)},
-                          escape);
+                          ruleId, escape);
 }
 
 std::string buildChanceUpdateSql(std::string_view chance, std::string_view ruleId, const Escaper& escape) {
-    return buildUpdateSql(*ruleColumnUpdate("chance", {}).update, {std::string(chance), std::string(ruleId)}, escape);
+    return buildUpdateSql(*ruleColumnUpdate("chance", {}).update, {std::string(chance), std::string(ruleId)}, ruleId,
+                          escape);
 }
 
 std::optional<int> slotNumberOf(const Cells& slot) {
@@ -425,7 +426,8 @@ ChanceChange updateDropChance(DatabaseSession& session, const ConnectionSettings
         return {{EditStatus::Refused, note("修改失败,当前怪物爆率必须是整数！")}, {}};
     const std::string chance = decimalText(fieldToInt64(typed));
     ChanceChange change;
-    change.outcome = updateEditorRow(ruleColumnUpdate("chance", chanceMessages()), session, settings, {chance, ruleId});
+    change.outcome =
+        updateEditorRow(ruleColumnUpdate("chance", chanceMessages()), session, settings, {chance, ruleId}, ruleId);
     if (change.outcome.ok()) change.chance = chance;
     return change;
 }

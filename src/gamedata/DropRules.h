@@ -109,7 +109,7 @@ struct DropRuleView {
     std::vector<Cells> slots;                     // fifteen rows
     std::optional<std::vector<std::string>> drop; // the eight settings' texts; nothing: not found or not read
     std::string chance;                           // "当前怪物爆率": the rule's own chance
-    std::optional<EditorMessage> problem;         // the look-ups could not run
+    std::optional<Message> problem;               // the look-ups could not run
 };
 // Looks up the rule's items and its monster on a connection of its own (AccSQLHost).
 DropRuleView showDropRule(DatabaseSession& session, const ConnectionSettings& settings, const Cells& rule);

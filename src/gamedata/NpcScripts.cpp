@@ -9,11 +9,9 @@ namespace {
 // Every statement of this page goes to the game database on the account server's host.
 constexpr Endpoint kGameDb{SettingKey::AccSQLHost, SettingKey::MsgSQLDB};
 
-EditorMessage toolTip(const char* text, MessageIcon icon = MessageIcon::None) {
-    return {gbk(text), gbk("工具提示"), icon};
-}
+Message toolTip(const char* text, MessageIcon icon = MessageIcon::None) { return {gbk(text), gbk("工具提示"), icon}; }
 
-EditorMessage loadFailed() { return toolTip("读取失败,请检查数据库！", MessageIcon::Error); }
+Message loadFailed() { return toolTip("读取失败,请检查数据库！", MessageIcon::Error); }
 
 struct NpcColumnInfo {
     const char* heading; // UTF-8, turned into GBK once
@@ -58,7 +56,7 @@ EditorTable makeNpcTable() {
                           {"lookface", kNpcLookfaceField}};
     // By the NPC's own id: NPCs often share a script, and a change to one must not reach the others.
     update.keyColumn = "id";
-    update.keyField = kNpcKeyField;
+    update.key = {KeySource::From::Field, kNpcKeyField};
     t.update = std::move(update);
     t.modify = kGameDb;
 
@@ -85,8 +83,8 @@ std::vector<ListColumn> referenceColumns(CellColumn name, CellColumn second, Cel
     return {{heading, std::move(name)}, {heading, std::move(second)}, {"", std::move(entry)}};
 }
 
-const EditorMessage& notPicked() {
-    static const EditorMessage message = toolTip("请先在NPC列表中选择一个NPC", MessageIcon::Information);
+const Message& notPicked() {
+    static const Message message = toolTip("请先在NPC列表中选择一个NPC", MessageIcon::Information);
     return message;
 }
 
@@ -205,14 +203,14 @@ NpcDetails readNpcDetails(DatabaseSession& session, const ConnectionSettings& se
 std::optional<std::string> buildNpcUpdateSql(const Cells& picked, const FieldTexts& typed, const Escaper& escape) {
     std::optional<FieldTexts> fields = statementFields(picked, typed);
     if (!fields) return std::nullopt;
-    return buildUpdateSql(*npcTable().update, *fields, escape);
+    return buildUpdateSql(*npcTable().update, *fields, (*fields)[kNpcKeyField], escape);
 }
 
 EditOutcome updateNpc(DatabaseSession& session, const ConnectionSettings& settings, const Cells& picked,
                       const FieldTexts& typed) {
     std::optional<FieldTexts> fields = statementFields(picked, typed);
     if (!fields) return {EditStatus::Refused, notPicked()};
-    return updateEditorRow(npcTable(), session, settings, *fields);
+    return updateEditorRow(npcTable(), session, settings, *fields, (*fields)[kNpcKeyField]);
 }
 
 } // namespace orvane

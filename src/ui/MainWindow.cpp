@@ -275,8 +275,12 @@ void MainWindow::startSettingsLoad() {
 
 void MainWindow::onConnectClicked() {
     const std::string caption = fromQ(m_connectButton->text()).value_or(std::string());
-    // A field GBK cannot hold is named to the operator; nothing connects and nothing is written.
-    if (caption == connectCaption() && !readGbkFields({m_fields.begin(), m_fields.end()}, *m_prompter)) return;
+    // A field GBK cannot hold is named to the operator (by its label); nothing connects and nothing is
+    // written.
+    if (caption == connectCaption()) {
+        for (SettingKey key : kAllSettingKeys)
+            if (!readGbkField(settingField(key), std::string(settingKeyName(key)) + ":", *m_prompter)) return;
+    }
     ConnectionSettings fields = connectionSettings();
     ConnectOutcome out = pressConnectButton(caption, fields, *m_state.session);
     if (!out.acted) return;

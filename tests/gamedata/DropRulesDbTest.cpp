@@ -87,9 +87,9 @@ protected:
     ConnectionSettings settings = test::serverSettings();
 };
 
-const EditorMessage kAssigned{gbk("修改爆率成功"), gbk("工具提示"), MessageIcon::None};
-const EditorMessage kCleared{gbk("删除爆率成功"), gbk("工具提示"), MessageIcon::None};
-const EditorMessage kPickRule{gbk("请先在左边选择一个怪物！"), gbk("工具提示"), MessageIcon::None};
+const Message kAssigned{gbk("修改爆率成功"), gbk("工具提示"), MessageIcon::None};
+const Message kCleared{gbk("删除爆率成功"), gbk("工具提示"), MessageIcon::None};
+const Message kPickRule{gbk("请先在左边选择一个怪物！"), gbk("工具提示"), MessageIcon::None};
 
 } // namespace
 
@@ -295,8 +295,7 @@ TEST_F(DropRuleDb, FailedChangesLeaveRowsAndSaySo) {
                                     : clearDropSlot(session, c.with, c.rule, c.slot);
             c.restore();
             EXPECT_EQ(change.outcome.status, c.status) << assign;
-            EXPECT_EQ(change.outcome.message,
-                      (EditorMessage{assign ? c.assignText : c.clearText, tip, MessageIcon::None}));
+            EXPECT_EQ(change.outcome.message, (Message{assign ? c.assignText : c.clearText, tip, MessageIcon::None}));
             EXPECT_TRUE(change.slot.empty());
             EXPECT_EQ(change.ruleCell, -1);
             EXPECT_FALSE(change.reloadRules);
@@ -307,7 +306,7 @@ TEST_F(DropRuleDb, FailedChangesLeaveRowsAndSaySo) {
 
     SlotChange nothingPicked = assignDropSlot(session, settings, rule, slot, Cells{}, ItemPickerMode::Equipment);
     EXPECT_EQ(nothingPicked.outcome.status, EditStatus::Refused);
-    EXPECT_EQ(nothingPicked.outcome.message, (EditorMessage{gbk("请先选择一件物品！"), tip, MessageIcon::None}));
+    EXPECT_EQ(nothingPicked.outcome.message, (Message{gbk("请先选择一件物品！"), tip, MessageIcon::None}));
     EXPECT_EQ(stored("9001"), storedBefore);
 }
 
@@ -316,7 +315,7 @@ TEST_F(DropRuleDb, FailedChangesLeaveRowsAndSaySo) {
 TEST_F(DropRuleDb, ModifyStoresTheChance) {
     const Cells rule = ruleRow("9001");
     const std::string tip = gbk("工具提示");
-    const EditorMessage notNumber{gbk("修改失败,当前怪物爆率必须是整数！"), tip, MessageIcon::None};
+    const Message notNumber{gbk("修改失败,当前怪物爆率必须是整数！"), tip, MessageIcon::None};
     struct Case {
         std::string typed;
         EditStatus status;
@@ -339,7 +338,7 @@ TEST_F(DropRuleDb, ModifyStoresTheChance) {
         ChanceChange change = updateDropChance(session, settings, rule, c.typed);
         EXPECT_EQ(change.outcome.status, c.status);
         if (c.status == EditStatus::Done) {
-            EXPECT_EQ(change.outcome.message, (EditorMessage{gbk("修改成功"), tip, MessageIcon::None}));
+            EXPECT_EQ(change.outcome.message, (Message{gbk("修改成功"), tip, MessageIcon::None}));
             EXPECT_EQ(change.chance, c.chance);
         } else {
             EXPECT_EQ(change.outcome.message, notNumber);
@@ -352,7 +351,7 @@ TEST_F(DropRuleDb, ModifyStoresTheChance) {
     ASSERT_TRUE(DatabaseSession::execute(game, "delete from cq_dropitemrule where id=9001"));
     ChanceChange gone = updateDropChance(session, settings, rule, "5");
     EXPECT_EQ(gone.outcome.status, EditStatus::Failed);
-    EXPECT_EQ(gone.outcome.message, (EditorMessage{gbk("修改失败,没有找到该怪物爆率！"), tip, MessageIcon::None}));
+    EXPECT_EQ(gone.outcome.message, (Message{gbk("修改失败,没有找到该怪物爆率！"), tip, MessageIcon::None}));
     EXPECT_EQ(others("9001"), othersBefore);
 }
 

@@ -180,7 +180,7 @@ TEST_F(ScriptDb, NpcUpdateChangesOnlyThePickedNpc) {
 
     EditOutcome outcome = updateNpc(session, settings, picked, fields);
     EXPECT_EQ(outcome.status, EditStatus::Done) << game->lastError();
-    EXPECT_EQ(outcome.message, (EditorMessage{gbk("恭喜你修改成功了"), gbk("工具提示"), MessageIcon::None}));
+    EXPECT_EQ(outcome.message, (Message{gbk("恭喜你修改成功了"), gbk("工具提示"), MessageIcon::None}));
     EXPECT_EQ(npcColumns("10006"), "10006,331,271," + hex(gbk("传送员")) + ",1061,1000,1010501");
     EXPECT_EQ(npcColumns("10011"), otherBefore);
 }
@@ -194,14 +194,14 @@ TEST_F(ScriptDb, NpcUpdateReportsItsRealOutcome) {
         int field;
         std::string text;
         EditStatus status;
-        EditorMessage message;
+        Message message;
     } cases[] = {
-        {"name with a quote", kNpcNameField, gbk("老'村长"), EditStatus::Done, m.modified},
-        {"name with GBK trail bytes 5C", kNpcNameField, "\xD5\x5C\xB1\x5C", EditStatus::Done, m.modified},
-        {"a free new id", kNpcIdField, "20009", EditStatus::Done, m.modified},
-        {"the id of another NPC", kNpcIdField, "10001", EditStatus::Failed, m.modifyFailed},
-        {"text in a number field", kNpcXField, "abc", EditStatus::Failed, m.modifyFailed},
-        {"the picked NPC is gone", -1, "", EditStatus::Failed, m.modifyMissing},
+        {"name with a quote", kNpcNameField, gbk("老'村长"), EditStatus::Done, *m.modified},
+        {"name with GBK trail bytes 5C", kNpcNameField, "\xD5\x5C\xB1\x5C", EditStatus::Done, *m.modified},
+        {"a free new id", kNpcIdField, "20009", EditStatus::Done, *m.modified},
+        {"the id of another NPC", kNpcIdField, "10001", EditStatus::Failed, *m.modifyFailed},
+        {"text in a number field", kNpcXField, "abc", EditStatus::Failed, *m.modifyFailed},
+        {"the picked NPC is gone", -1, "", EditStatus::Failed, *m.modifyMissing},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -233,7 +233,8 @@ TEST_F(ScriptDb, NpcUpdateReportsItsRealOutcome) {
 
     EditOutcome unpicked = updateNpc(session, settings, {}, fillNpcFields(npcRow("20001")));
     EXPECT_EQ(unpicked.status, EditStatus::Refused);
-    EXPECT_FALSE(unpicked.message.text.empty());
+    ASSERT_TRUE(unpicked.message.has_value());
+    EXPECT_FALSE(unpicked.message->text.empty());
 }
 
 // The name is shown without its leading blanks; writing the other fields back keeps the stored blanks,
@@ -322,13 +323,13 @@ TEST_F(ScriptDb, TipUpdateStoresTheTextAsTyped) {
         std::string text;
         bool tipGone;
         EditStatus status;
-        EditorMessage message;
+        Message message;
     } cases[] = {
-        {"quote", gbk("系统提示：今晚'双倍'经验"), false, EditStatus::Done, m.modified},
-        {"backslash and GBK trail byte 5C", "\\\xD5\x5C'", false, EditStatus::Done, m.modified},
-        {"an attempt to end the literal", "x' WHERE(`id`='2011002", false, EditStatus::Done, m.modified},
-        {"longer than the column", std::string(300, 'a'), false, EditStatus::Failed, m.modifyFailed},
-        {"the tip is gone", "y", true, EditStatus::Failed, m.modifyMissing},
+        {"quote", gbk("系统提示：今晚'双倍'经验"), false, EditStatus::Done, *m.modified},
+        {"backslash and GBK trail byte 5C", "\\\xD5\x5C'", false, EditStatus::Done, *m.modified},
+        {"an attempt to end the literal", "x' WHERE(`id`='2011002", false, EditStatus::Done, *m.modified},
+        {"longer than the column", std::string(300, 'a'), false, EditStatus::Failed, *m.modifyFailed},
+        {"the tip is gone", "y", true, EditStatus::Failed, *m.modifyMissing},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -280,7 +280,9 @@ TEST_F(JournalDb, AnEditorsModifyCanBeTakenBack) {
     const UpdateStatement& update = *table.update;
     for (const auto& a : update.assignments)
         if (a.column == "name") fields[static_cast<std::size_t>(a.field)] = kName;
-    const std::string condition = "(`id`='" + fields[static_cast<std::size_t>(update.keyField)] + "')";
+    const std::optional<std::string> key = updateKey(update, fields, nullptr);
+    ASSERT_TRUE(key.has_value());
+    const std::string condition = "(`id`='" + *key + "')";
     const std::string original = rowBytes(c, update.table, condition);
     ASSERT_NE(original, "(none)");
 

@@ -1,0 +1,145 @@
+// Item synchronisation: 60,000 client records against a cq_itemtype of 60,000 rows of which 1% differ,
+// in both directions, against one plain session fetch of the same 60,000 rows (the 34 paired columns,
+// id and name, each read by name). The item-by-item way (a look-up per item) runs once for comparison.
+// Needs the throwaway server (scripts/testdb start).
+//
+// Run: build/bench/item_sync_bench
+
+#include "BenchDatabase.h"
+#include "clientfiles/ItemSync.h"
+#include "db/DatabaseSession.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+using namespace orvane;
+
+namespace {
+
+constexpr int kItems = 60000;
+constexpr std::size_t kDiffering = kItems / 100;
+// Every hundredth row gets a price no client record holds (the fixture's prices are never negative).
+const char* const kMakeDiffer = "update cq_itemtype set price=-1 where id % 100 = 0";
+
+struct Fixture {
+    ConnectionSettings settings = bench::benchSettings();
+    std::shared_ptr<const ItemTable> table;
+    std::string error;
+
+    Fixture() {
+        bench::prepareBenchDatabase("large_itemtype.sql");
+        DatabaseSession session;
+        auto connection = session.openConnection(settings, SettingKey::AccSQLHost, SettingKey::MsgSQLDB);
+        if (!DatabaseSession::execute(connection,
+                                      "delete from cq_itemtype where id > " + std::to_string(1000000 + kItems))) {
+            error = "cannot cut cq_itemtype to 60,000 rows";
+            return;
+        }
+        // The client's table: the rows as they stand, in id order, before 1% of them change.
+        DatabaseSession::execute(connection, syncSelect() + " order by id");
+        auto result = session.storeResult(connection);
+        auto built = std::make_shared<ItemTable>();
+        for (uint64_t r = 0; r < DatabaseSession::rowCount(result); ++r, DatabaseSession::nextRow(result)) {
+            ItemValues values;
+            int64_t number = 0;
+            std::string name;
+            DatabaseSession::readField(result, "id", number);
+            values.set(ItemField::Id, number);
+            DatabaseSession::readField(result, "name", name);
+            values.set(ItemField::Name, name);
+            for (ItemField field : kSyncFields) {
+                DatabaseSession::readField(result, std::string(itemFieldColumn(field)), number);
+                values.set(field, number);
+            }
+            auto record = built->buildRecord(values);
+            if (!record || !built->appendRecord(*record, static_cast<int32_t>(values.number(ItemField::Id)))) {
+                error = "a fixture row does not fit a client record";
+                return;
+            }
+        }
+        table = built;
+        if (table->recordCount() != kItems || !DatabaseSession::execute(connection, kMakeDiffer))
+            error = "the fixture does not hold 60,000 rows";
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+void restoreDifferences(const ConnectionSettings& settings) {
+    DatabaseSession session;
+    DatabaseSession::execute(session.openConnection(settings, SettingKey::AccSQLHost, SettingKey::MsgSQLDB),
+                             kMakeDiffer);
+}
+
+void SessionFetch(benchmark::State& state) {
+    auto& f = fixture();
+    if (!f.error.empty()) return state.SkipWithError(f.error.c_str());
+    DatabaseSession session;
+    const std::string select = syncSelect();
+    for (auto _ : state) {
+        auto c = session.openConnection(f.settings, SettingKey::AccSQLHost, SettingKey::MsgSQLDB);
+        if (!DatabaseSession::execute(c, select)) state.SkipWithError("select failed");
+        auto r = session.storeResult(c);
+        const uint64_t n = DatabaseSession::rowCount(r);
+        int64_t sum = 0;
+        std::string name;
+        for (uint64_t i = 0; i < n; ++i, DatabaseSession::nextRow(r)) {
+            for (ItemField field : kSyncFields) {
+                int32_t v = 0;
+                DatabaseSession::readField(r, itemFieldColumn(field), v);
+                sum += v;
+            }
+            int32_t id = 0;
+            DatabaseSession::readField(r, "id", id);
+            DatabaseSession::readField(r, "name", name);
+            sum += id + static_cast<int64_t>(name.size());
+        }
+        session.freeResult(r);
+        benchmark::DoNotOptimize(sum);
+        state.counters["rows"] = static_cast<double>(n);
+    }
+}
+
+template <SyncReport (*Run)(ItemTableStore&, DatabaseSession&, const ConnectionSettings&, SyncDirection,
+                            const SyncProgress&, const std::atomic<bool>*)>
+void Synchronise(benchmark::State& state, SyncDirection direction) {
+    auto& f = fixture();
+    if (!f.error.empty()) return state.SkipWithError(f.error.c_str());
+    DatabaseSession session;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ItemTableStore store;
+        store.replace(f.table);
+        state.ResumeTiming();
+        const SyncReport report = Run(store, session, f.settings, direction, {}, nullptr);
+        state.PauseTiming();
+        if (report.end != SyncEnd::Done || report.written != kDiffering || report.synchronised != kItems)
+            state.SkipWithError("the run did not synchronise 60,000 items with 600 changes");
+        state.counters["written"] = static_cast<double>(report.written);
+        if (direction == SyncDirection::ToDatabase) restoreDifferences(f.settings);
+        state.ResumeTiming();
+    }
+}
+
+void SyncToClient(benchmark::State& state) { Synchronise<&synchroniseItems>(state, SyncDirection::ToClient); }
+void SyncToDatabase(benchmark::State& state) { Synchronise<&synchroniseItems>(state, SyncDirection::ToDatabase); }
+void ItemByItemToClient(benchmark::State& state) {
+    Synchronise<&synchroniseItemByItem>(state, SyncDirection::ToClient);
+}
+void ItemByItemToDatabase(benchmark::State& state) {
+    Synchronise<&synchroniseItemByItem>(state, SyncDirection::ToDatabase);
+}
+
+} // namespace
+
+BENCHMARK(SessionFetch)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(SyncToClient)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(SyncToDatabase)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(ItemByItemToClient)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ItemByItemToDatabase)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_MAIN();
