@@ -1,8 +1,10 @@
 #include "app/Panels.h"
 
 #include "accounts/CharacterPanel.h"
+#include "accounts/PetPanel.h"
 #include "clientfiles/ItemEditorPanel.h"
 #include "gamedata/MonsterPanel.h"
+#include "maintenance/ZoneSettingsPanel.h"
 #include "ui/AppState.h"
 #include "ui/MainWindow.h"
 
@@ -14,6 +16,8 @@ void installPanels(MainWindow& window) {
     window.setPanel(0, new CharacterPanel(context));
     window.setPanel(2, new MonsterPanel(context));
     window.setPanel(11, new ItemEditorPanel(context, state.itemTable, window.loadPercentLabel(), state.appDir));
+    window.setPanel(12, new ZoneSettingsPanel(context));
+    window.setPanel(13, new PetPanel(context, state.itemTable));
 }
 
 } // namespace orvane

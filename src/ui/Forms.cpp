@@ -1,6 +1,7 @@
 #include "ui/Forms.h"
 
 #include "core/Gbk.h"
+#include "core/NativePath.h"
 #include "core/TextNumbers.h"
 #include "ui/GbkQt.h"
 #include "ui/Prompter.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -66,6 +68,19 @@ void stepNumberField(QLineEdit* field, bool up) {
     double value = fieldToDouble(fromQ(field->text()).value_or(std::string()));
     value += up ? 1.0 : -1.0;
     field->setText(QString::fromStdString(shortDecimalText(value)));
+}
+
+QPushButton* pushButton(const char* caption, const char* objectName, QWidget* parent) {
+    auto* button = new QPushButton(ui(caption), parent);
+    button->setObjectName(objectName);
+    return button;
+}
+
+void browseFolderInto(QLineEdit* field, const std::string& title, Prompter& prompter) {
+    std::optional<std::filesystem::path> chosen = prompter.browseFolder(title);
+    // A drive's root keeps its separator; any other folder is shown without one.
+    while (chosen && chosen->has_relative_path() && !chosen->has_filename()) *chosen = chosen->parent_path();
+    setGbkText(field, chosen ? gbkPathText(*chosen) : std::string());
 }
 
 QWidget* attachSpinner(QLineEdit* field) {

@@ -21,6 +21,7 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QWidget;
 
 namespace orvane {
@@ -51,6 +52,13 @@ QWidget* attachSpinner(QLineEdit* field);
 // A field the operator reads but does not type into, drawn on the window's background so that it does
 // not look like one that gets written back.
 void makeShownOnly(QLineEdit* field);
+
+// A push button with its caption (UTF-8) and its object name.
+QPushButton* pushButton(const char* caption, const char* objectName, QWidget* parent);
+
+// A folder field's browse button: the chosen folder, without a trailing separator, replaces the
+// field's text; a cancelled dialog leaves the field empty, as the operator of the old tool knows it.
+void browseFolderInto(QLineEdit* field, const std::string& title, Prompter& prompter);
 
 // One control per field, by its kind: an edit box (edit, read-only, hidden; a spinner with its
 // arrows) or a combo box over the field's code table. The binder reads and shows the whole form as

@@ -1,6 +1,7 @@
 // "自动获取本机IP" against a small HTTP server on 127.0.0.1: an answer gives the address, any other
 // outcome gives one message and no address, and a server that never answers is given up on in time.
 
+#include "EchoPage.h"
 #include "TestSupport.h"
 #include "core/FileIO.h"
 #include "core/Gbk.h"
@@ -8,43 +9,12 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QtTest>
 
 using namespace orvane;
 using namespace std::chrono_literals;
 
 namespace {
-
-// One page on 127.0.0.1: answers every GET with the given status and body, or never answers at all.
-class EchoPage : public QObject {
-public:
-    EchoPage(QByteArray status, QByteArray body, bool silent)
-        : m_status(std::move(status)), m_body(std::move(body)), m_silent(silent) {
-        m_server.listen(QHostAddress::LocalHost);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answer(socket); });
-            }
-        });
-    }
-    quint16 port() const { return m_server.serverPort(); }
-    const QByteArray& request() const { return m_request; }
-
-private:
-    void answer(QTcpSocket* socket) {
-        m_request += socket->readAll();
-        if (m_silent || !m_request.contains("\r\n\r\n")) return;
-        socket->write("HTTP/1.1 " + m_status + "\r\nContent-Type: text/html\r\nContent-Length: " +
-                      QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body);
-        socket->disconnectFromHost();
-    }
-
-    QTcpServer m_server;
-    QByteArray m_status, m_body, m_request;
-    bool m_silent;
-};
 
 QByteArray bytes(const std::string& gbkText) { return QByteArray::fromStdString(gbkText); }
 
@@ -114,7 +84,7 @@ void PublicAddressUiTest::answersFromTheEchoPage() {
     QFETCH(QByteArray, address);
     QFETCH(QByteArray, message);
 
-    EchoPage page(status, body, silent);
+    test::EchoPage page(status, body, silent);
     QVERIFY(page.port() != 0);
     test::TempDir dir;
     writeSettings(dir / "GetDataBase.ini", "http://127.0.0.1:" + std::to_string(page.port()) + "/ip");
@@ -164,7 +134,7 @@ void PublicAddressUiTest::noUsableUrlSaysSo() {
 // The window goes while the page has not answered: the request goes with it, and nothing is reported
 // to a page that is no longer there.
 void PublicAddressUiTest::closedWhileWaitingSaysNothing() {
-    EchoPage page({}, {}, true);
+    test::EchoPage page({}, {}, true);
     test::TempDir dir;
     writeSettings(dir / "GetDataBase.ini", "http://127.0.0.1:" + std::to_string(page.port()) + "/ip");
     int answers = 0;
