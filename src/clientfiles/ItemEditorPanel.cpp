@@ -145,7 +145,7 @@ void ItemEditorPanel::openItemFile() {
     load.title = ui("正在读取.....");
     load.progress = ProgressRule::percent("%");
     QPointer<ItemEditorPanel> self(this);
-    const QString shownBefore = m_window.loadPercentLabel()->text();
+    const QString shownBefore = m_percentLabel->text();
     load.onPercent = [self](int percent) {
         if (self) self->showLoadedPercent(percent);
     };
@@ -174,7 +174,7 @@ void ItemEditorPanel::openItemFile() {
     if (result.cancelled) {
         // Closed before the end: the table stays as it was, and the list and the percentage show it
         // again.
-        m_window.loadPercentLabel()->setText(shownBefore);
+        m_percentLabel->setText(shownBefore);
         refreshItemList();
         return;
     }
