@@ -153,13 +153,14 @@ void ItemEditorPanel::openItemFile() {
         LoadResult result;
         result.statementOk = true;
         // A file that cannot be read loads as an empty table.
-        const auto bytes = readWholeFile(file);
+        auto bytes = readWholeFile(file);
         std::stop_source stop;
+        RowArena arena;
         const bool complete = loaded->loadItemBytes(
-            bytes ? std::string_view(*bytes) : std::string_view(), recordSize,
+            bytes ? std::move(*bytes) : std::string(), recordSize,
             [&](std::size_t i, std::size_t n, std::string_view record) {
                 result.rowCount = n;
-                if (sink.push(i, n, decodeRecordRow(i, record)))
+                if (sink.push(i, n, decodeRecordRow(i, record, &arena)))
                     ++result.delivered;
                 else
                     stop.request_stop();
@@ -186,10 +187,11 @@ void ItemEditorPanel::refreshItemList() {
     QPointer<ItemEditorPanel> self(this);
     const std::size_t total = table->recordCount();
     std::vector<PackedRow> batch;
+    RowArena arena;
     QElapsedTimer slice;
     slice.start();
     for (std::size_t i = 0; i < total; ++i) {
-        batch.push_back(decodeRecordRow(i + 1, table->recordAt(i)));
+        batch.push_back(decodeRecordRow(i + 1, table->recordAt(i), &arena));
         if (i + 1 < total && slice.elapsed() < 30) continue;
         m_list->appendBatch(std::move(batch));
         batch = {};

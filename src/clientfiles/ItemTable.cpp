@@ -152,7 +152,7 @@ ItemTexts decodeRecord(std::string_view record) {
     return texts;
 }
 
-PackedRow decodeRecordRow(std::size_t number, std::string_view record) {
+PackedRow decodeRecordRow(std::size_t number, std::string_view record, RowArena* arena) {
     std::array<NumberText, kItemFieldCount> numbers;
     const auto views = fieldTexts(record, numbers);
     NumberText numberText;
@@ -160,7 +160,7 @@ PackedRow decodeRecordRow(std::size_t number, std::string_view record) {
     std::array<std::string_view, kItemFieldCount + 1> cells;
     cells[0] = std::string_view(numberText.data(), static_cast<std::size_t>(done.ptr - numberText.data()));
     std::copy(views.begin(), views.end(), cells.begin() + 1);
-    return PackedRow(cells);
+    return arena ? PackedRow(cells, *arena) : PackedRow(cells);
 }
 
 int32_t recordId(std::string_view record) { return readI32(record, 0); }
@@ -270,7 +270,7 @@ bool ItemTable::loadItemFile(const std::filesystem::path& path, std::size_t reco
                              const RecordCallback& onRecord) {
     if (!isItemRecordSize(recordSize)) throw std::invalid_argument("item record size must be 244 or 216");
     auto bytes = readWholeFile(path);
-    loadItemBytes(bytes ? std::string_view(*bytes) : std::string_view(), recordSize, onRecord);
+    loadItemBytes(bytes ? std::move(*bytes) : std::string(), recordSize, onRecord, std::stop_token());
     return bytes.has_value();
 }
 
@@ -292,7 +292,15 @@ void ItemTable::loadItemBytes(std::string_view bytes, std::size_t recordSize, co
 // - Whatever the region holds after N records is the trailer.
 bool ItemTable::loadItemBytes(std::string_view bytes, std::size_t recordSize, const RecordCallback& onRecord,
                               std::stop_token stop) {
+    return loadItemBytes(std::string(bytes), recordSize, onRecord, std::move(stop));
+}
+
+bool ItemTable::loadItemBytes(std::string&& file, std::size_t recordSize, const RecordCallback& onRecord,
+                              std::stop_token stop) {
     if (!isItemRecordSize(recordSize)) throw std::invalid_argument("item record size must be 244 or 216");
+    // Taken before the table is reset, in case the bytes belong to this table.
+    std::string owned = std::move(file);
+    const std::string_view bytes = owned;
     const int previousPercent = m_loadedPercent;
     *this = ItemTable();
     m_loadedPercent = previousPercent;
@@ -308,7 +316,7 @@ bool ItemTable::loadItemBytes(std::string_view bytes, std::size_t recordSize, co
         if (rest.size() < indexSize) {
             ids = rest.size() / 4;
             m_indexTail = std::string(rest.substr(ids * 4));
-            region = {};
+            region = rest.substr(rest.size()); // empty, at the end of the file
         } else {
             region = rest.substr(static_cast<std::size_t>(indexSize));
         }
@@ -317,8 +325,12 @@ bool ItemTable::loadItemBytes(std::string_view bytes, std::size_t recordSize, co
     }
     const uint64_t recordsSize = n > 0 ? static_cast<uint64_t>(n) * recordSize : 0;
     const std::size_t present = static_cast<std::size_t>(std::min<uint64_t>(region.size(), recordsSize));
-    m_records = std::string(region.substr(0, present));
     m_trailer = std::string(region.substr(present));
+    // The records stay in the file's buffer; what follows them is dropped from it (the trailer is kept
+    // apart, as appends go between the records and the trailer).
+    m_recordsBegin = static_cast<std::size_t>(region.data() - bytes.data());
+    m_bytes = std::move(owned);
+    m_bytes.resize(m_recordsBegin + present);
     rebuildIdIndex();
 
     const std::size_t total = recordCount();
@@ -337,11 +349,11 @@ bool ItemTable::saveItemFile(const std::filesystem::path& path) const {
 
 std::string ItemTable::saveItemBytes() const {
     std::string bytes;
-    bytes.reserve(m_header.size() + 4 * m_index.size() + m_indexTail.size() + m_records.size() + m_trailer.size());
+    bytes.reserve(m_header.size() + 4 * m_index.size() + m_indexTail.size() + records().size() + m_trailer.size());
     bytes += m_header;
     for (int32_t id : m_index) bytes += le32(id);
     bytes += m_indexTail;
-    bytes += m_records;
+    bytes += records();
     bytes += m_trailer;
     return bytes;
 }
@@ -350,12 +362,13 @@ int32_t ItemTable::count() const { return m_header.size() == 4 ? readI32(m_heade
 
 void ItemTable::setCount(int64_t count) { m_header = le32(count); }
 
-std::size_t ItemTable::recordCount() const { return (m_records.size() + m_recordSize - 1) / m_recordSize; }
+std::size_t ItemTable::recordCount() const { return (records().size() + m_recordSize - 1) / m_recordSize; }
 
 std::string_view ItemTable::recordAt(std::size_t position) const {
     if (position >= recordCount()) return {};
     const std::size_t offset = position * m_recordSize;
-    return std::string_view(m_records).substr(offset, std::min(m_recordSize, m_records.size() - offset));
+    const auto all = records();
+    return all.substr(offset, std::min(m_recordSize, all.size() - offset));
 }
 
 void ItemTable::rebuildIdIndex() {
@@ -394,9 +407,9 @@ bool ItemTable::appendRecord(std::string_view record, int32_t indexId) {
     const int64_t stated = std::max<int64_t>(count(), 0);
     if (stated >= std::numeric_limits<int32_t>::max()) return false;
     // Complete a short last record, so that the new one starts at a record boundary in the saved file.
-    m_records.resize(recordCount() * m_recordSize, '\0');
+    m_bytes.resize(m_recordsBegin + recordCount() * m_recordSize, '\0');
     const std::size_t position = recordCount();
-    m_records.append(record);
+    m_bytes.append(record);
     m_index.push_back(indexId);
     setCount(stated + 1);
     const std::pair<int32_t, std::size_t> entry(recordId(record), position);
@@ -406,7 +419,7 @@ bool ItemTable::appendRecord(std::string_view record, int32_t indexId) {
 
 void ItemTable::placeRecord(std::size_t position, std::string_view record) {
     const std::size_t offset = position * m_recordSize;
-    m_records.replace(offset, recordAt(position).size(), record);
+    m_bytes.replace(m_recordsBegin + offset, recordAt(position).size(), record);
 }
 
 bool ItemTable::replaceRecord(const ItemKey& key, std::string_view record) {
@@ -441,7 +454,7 @@ bool ItemTable::removeRecord(int32_t id, std::string_view name) {
         entry = m_index.begin() + static_cast<std::ptrdiff_t>(*position);
     if (entry != m_index.end()) m_index.erase(entry);
     setCount(static_cast<int64_t>(count()) - 1);
-    m_records.erase(*position * m_recordSize, recordAt(*position).size());
+    m_bytes.erase(m_recordsBegin + *position * m_recordSize, recordAt(*position).size());
     m_byId.erase(std::lower_bound(m_byId.begin(), m_byId.end(), std::pair<int32_t, std::size_t>(id, *position)));
     for (auto& byId : m_byId)
         if (byId.second > *position) --byId.second;
@@ -482,7 +495,7 @@ ClientLoadOutcome loadFromClientDirectory(ItemTableStore& store, std::string_vie
     ItemTable table;
     int shown = -1;
     const bool complete = table.loadItemBytes(
-        *bytes, kItemRecordSize,
+        std::move(*bytes), kItemRecordSize,
         [&](std::size_t i, std::size_t n, std::string_view) {
             const int percent = static_cast<int>(i * 100 / n);
             if (percent == shown) return;

@@ -110,8 +110,9 @@ using ItemTexts = std::array<std::string, kItemFieldCount>;
 // Decodes a record: numbers as decimal text (u16 unsigned, i32 signed), texts up to their first zero
 // byte or the whole field when it has none.
 ItemTexts decodeRecord(std::string_view record);
-// The same texts as one list row: the row's number, then the 37 texts.
-PackedRow decodeRecordRow(std::size_t number, std::string_view record);
+// The same texts as one list row: the row's number, then the 37 texts; packed into the arena's
+// blocks when one is given.
+PackedRow decodeRecordRow(std::size_t number, std::string_view record, RowArena* arena = nullptr);
 // The record's id (bytes 0-3), zero for missing bytes.
 int32_t recordId(std::string_view record);
 // A number field's value as decodeRecord reads it, without the text (0 for name and description).
@@ -194,6 +195,10 @@ public:
     // the table holds what was read so far (callers throw such a table away).
     bool loadItemBytes(std::string_view bytes, std::size_t recordSize, const RecordCallback& onRecord,
                        std::stop_token stop);
+    // The same, keeping the bytes themselves: the records are used where they lie instead of copied,
+    // so a large file costs its memory once.
+    bool loadItemBytes(std::string&& bytes, std::size_t recordSize, const RecordCallback& onRecord,
+                       std::stop_token stop);
 
     // Writes count, index, records and trailer through a temporary file beside the target; a failed
     // save answers false and leaves the old file whole. The table is not changed.
@@ -201,7 +206,7 @@ public:
     std::string saveItemBytes() const;
 
     // Something was read: the records region (records plus trailer) is not empty.
-    bool isLoaded() const { return !m_records.empty() || !m_trailer.empty(); }
+    bool isLoaded() const { return m_bytes.size() > m_recordsBegin || !m_trailer.empty(); }
     std::size_t recordSize() const { return m_recordSize; }
     // N as the file states it; an append raises it, a remove lowers it.
     int32_t count() const;
@@ -245,12 +250,16 @@ private:
     void setCount(int64_t count);
     void rebuildIdIndex();
     void placeRecord(std::size_t position, std::string_view record);
+    std::string_view records() const { return std::string_view(m_bytes).substr(m_recordsBegin); }
 
     std::size_t m_recordSize = kItemRecordSize;
     std::string m_header = std::string(4, '\0'); // the count bytes as read (fewer than 4 in a cut file)
     std::vector<int32_t> m_index;
     std::string m_indexTail; // the bytes of a last index entry cut short by the end of the file
-    std::string m_records;   // the records, back to back; only the last may be short
+    // The records, back to back, from m_recordsBegin to the end; only the last may be short. After a
+    // load this is the file's own buffer, so the count and index bytes lie before the records.
+    std::string m_bytes;
+    std::size_t m_recordsBegin = 0;
     std::string m_trailer;
     int m_loadedPercent = 0;
     // (id, position) sorted, so that findById answers the first record with an id without a scan.

@@ -1,10 +1,15 @@
 #pragma once
 // One list row kept as a single block: the end offset of each cell, then the cells' bytes. A row of
-// many short cells costs one allocation of about its text size instead of a string per cell, which is
-// what lets a list hold a few hundred thousand rows without the memory churn slowing a load down.
+// many short cells costs about its text size instead of a string per cell, which is what lets a list
+// hold a few hundred thousand rows without the memory churn slowing a load down.
+//
+// Rows made through a RowArena lie one after another in large shared blocks: a load of many rows
+// costs one allocation per block instead of one per row, and the list frees a block with its last
+// row. A row is never changed in place (setCell repacks it on its own), so copies may share a block.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,11 +17,29 @@
 
 namespace orvane {
 
+// Hands out room for rows from blocks of its block size. Used by one thread at a time (the thread
+// that makes the rows); the rows may then go anywhere, and each keeps its block alive.
+class RowArena {
+public:
+    static constexpr std::size_t kDefaultBlockSize = 64 * 1024;
+    explicit RowArena(std::size_t blockSize = kDefaultBlockSize) : m_blockSize(blockSize) {}
+
+    // Room for `bytes` bytes that lives as long as the answer does.
+    std::shared_ptr<char> take(std::size_t bytes);
+
+private:
+    std::size_t m_blockSize;
+    std::shared_ptr<char[]> m_block;
+    std::size_t m_used = 0;
+};
+
 class PackedRow {
 public:
     PackedRow() = default;
     explicit PackedRow(std::span<const std::string_view> cells);
     explicit PackedRow(const std::vector<std::string>& cells);
+    PackedRow(std::span<const std::string_view> cells, RowArena& arena);
+    PackedRow(const std::vector<std::string>& cells, RowArena& arena);
 
     std::size_t size() const;
     // The cell's bytes; empty past the last cell.
@@ -27,7 +50,8 @@ public:
 
 private:
     std::uint32_t end(std::size_t i) const;
-    std::string m_block; // uint32 count, count uint32 end offsets, then the bytes
+    // uint32 count, count uint32 end offsets, then the bytes; null for a row of no cells.
+    std::shared_ptr<const char> m_block;
 };
 
 } // namespace orvane

@@ -31,7 +31,7 @@ public:
 
     bool push(uint64_t i, uint64_t n, Cells&& cells) override {
         // Packed here on the worker: the cells' memory is freed and reused at once, row after row.
-        return push(i, n, PackedRow(cells));
+        return push(i, n, PackedRow(cells, m_arena));
     }
 
     bool push(uint64_t i, uint64_t n, PackedRow&& row) override {
@@ -75,6 +75,7 @@ private:
     ProgressRule::Figure m_figureOf;
     const std::atomic<bool>& m_cancel;
     std::vector<PackedRow> m_batch;
+    RowArena m_arena;
     int m_figure = 0;
     int m_steps = 0;
     std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();

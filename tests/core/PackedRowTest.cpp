@@ -25,6 +25,38 @@ TEST(PackedRow, CellsComeBackByteForByte) {
     EXPECT_EQ(PackedRow().cell(0), "");
 }
 
+// Rows packed one after another into shared blocks: small blocks, so that rows fill them, start new
+// ones and (the long row) go past a block's share. Every row must come back whole after the arena is
+// gone and the rows have been moved about, and a row changed later must not touch its neighbours.
+TEST(PackedRow, ArenaRowsStayWholeAcrossBlocksAndOutliveTheArena) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"1", "first", ""},
+        {},
+        {std::string(40, 'a'), "b"},
+        {"2", std::string("\0\xFF", 2), "c"},
+        {std::string(300, 'L')},
+        {"3", "after the long one"},
+        {"4", "fills", "the", "block", "again", "and", "again"},
+    };
+    std::vector<PackedRow> rows;
+    {
+        RowArena arena(128);
+        for (int round = 0; round < 3; ++round)
+            for (const auto& cells : cases) rows.push_back(PackedRow(cells, arena));
+    }
+    std::vector<PackedRow> moved(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    rows.clear();
+    const PackedRow kept = moved[0];
+    moved[0].setCell(1, "a name much longer than the one it had before");
+    EXPECT_EQ(kept.cells(3), cases[0]);
+    for (std::size_t r = 1; r < moved.size(); ++r) {
+        const auto& cells = cases[r % cases.size()];
+        ASSERT_EQ(moved[r].size(), cells.size()) << r;
+        EXPECT_EQ(moved[r].cells(cells.size()), cells) << r;
+    }
+    EXPECT_EQ(moved[0].cells(3), (std::vector<std::string>{"1", "a name much longer than the one it had before", ""}));
+}
+
 TEST(PackedRow, SettingACellKeepsTheOthers) {
     PackedRow row(std::vector<std::string>{"10", "name", "x"});
     row.setCell(1, "a longer name than before");
