@@ -3,6 +3,7 @@
 #include "accounts/CharacterPanel.h"
 #include "accounts/PetPanel.h"
 #include "clientfiles/ItemEditorPanel.h"
+#include "gamedata/ItemTypePanels.h"
 #include "gamedata/MonsterPanel.h"
 #include "maintenance/ZoneSettingsPanel.h"
 #include "ui/AppState.h"
@@ -15,6 +16,8 @@ void installPanels(MainWindow& window) {
     AppState& state = window.state();
     window.setPanel(0, new CharacterPanel(context));
     window.setPanel(2, new MonsterPanel(context));
+    window.setPanel(3, new ItemTypePanel(context));
+    window.setPanel(4, new ItemAdditionPanel(context));
     window.setPanel(11, new ItemEditorPanel(context, state.itemTable, window.loadPercentLabel(), state.appDir));
     window.setPanel(12, new ZoneSettingsPanel(context));
     window.setPanel(13, new PetPanel(context, state.itemTable));

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvane {
 
 EditorPanel::EditorPanel(PanelContext& context, const EditorTable& table, QWidget* parent)
@@ -26,6 +28,10 @@ EditorPanel::EditorPanel(PanelContext& context, const EditorTable& table, QWidge
     QStringList headings;
     for (const auto& column : t.columns) headings << toQ(column.heading);
     m_list = new ListView(QString::fromUtf8(t.listObjectName), headings, this);
+    std::vector<ColumnSpec> specs;
+    for (const auto& column : t.columns) specs.push_back({toQ(column.heading), 0, column.hidden});
+    if (std::any_of(specs.begin(), specs.end(), [](const ColumnSpec& c) { return c.hidden; }))
+        m_list->setColumns(specs);
     outer->addWidget(m_list, 1);
 
     m_form = std::make_unique<FormBinder>(this, t.fields, context.prompter());
@@ -45,7 +51,7 @@ EditorPanel::EditorPanel(PanelContext& context, const EditorTable& table, QWidge
         if (button) bottom->addWidget(button);
     bottom->addStretch(1);
     if (!t.buttons.search.caption.empty()) {
-        auto* group = new QGroupBox(this);
+        auto* group = new QGroupBox(toQ(t.searchGroupTitle), this);
         auto* row = new QHBoxLayout(group);
         row->setContentsMargins(6, 4, 6, 4);
         m_searchField = new QLineEdit(group);
