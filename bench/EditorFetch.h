@@ -1,0 +1,44 @@
+#pragma once
+// The baseline of the editor Read benchmarks: the session fetch of an editor's rows, one select and
+// every row's list columns read by name, with nothing shown.
+
+#include "gamedata/EditorTable.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+
+namespace orvane::bench {
+
+inline void sessionFetch(benchmark::State& state, const EditorTable& table, const ConnectionSettings& settings,
+                         uint64_t expectedRows) {
+    DatabaseSession session;
+    for (auto _ : state) {
+        auto c = session.openConnection(settings, table.load.host, table.load.database);
+        if (!DatabaseSession::execute(c, table.select)) state.SkipWithError("select failed");
+        auto r = session.storeResult(c);
+        const uint64_t n = DatabaseSession::rowCount(r);
+        int64_t sum = 0;
+        std::string text;
+        for (uint64_t i = 0; i < n; ++i) {
+            for (const auto& column : table.columns) {
+                if (column.source.kind == CellKind::Text) {
+                    DatabaseSession::readField(r, column.source.column, text);
+                    sum += static_cast<int64_t>(text.size());
+                } else {
+                    int64_t v = 0;
+                    DatabaseSession::readField(r, column.source.column, v);
+                    sum += v;
+                }
+            }
+            DatabaseSession::nextRow(r);
+        }
+        session.freeResult(r);
+        benchmark::DoNotOptimize(sum);
+        if (n != expectedRows) state.SkipWithError("not every row");
+        state.counters["rows"] = static_cast<double>(n);
+    }
+}
+
+} // namespace orvane::bench
