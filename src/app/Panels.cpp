@@ -3,6 +3,7 @@
 #include "accounts/CharacterPanel.h"
 #include "clientfiles/ItemEditorPanel.h"
 #include "gamedata/MonsterPanel.h"
+#include "maintenance/CleanupPanel.h"
 #include "ui/AppState.h"
 #include "ui/MainWindow.h"
 
@@ -13,6 +14,7 @@ void installPanels(MainWindow& window) {
     AppState& state = window.state();
     window.setPanel(0, new CharacterPanel(context));
     window.setPanel(2, new MonsterPanel(context));
+    window.setPanel(9, new CleanupPanel(context));
     window.setPanel(11, new ItemEditorPanel(context, state.itemTable, window.loadPercentLabel(), state.appDir));
 }
 
