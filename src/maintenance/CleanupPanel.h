@@ -30,7 +30,6 @@ public:
 
     // The log as the run wrote it: GBK lines, each ending in CR LF. The log field shows the same lines.
     const std::string& logText() const { return m_log; }
-    bool running() const { return m_running; }
 
 private:
     QWidget* buildGroup(CleanupGroup group);
