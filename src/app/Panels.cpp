@@ -4,6 +4,7 @@
 #include "accounts/PetPanel.h"
 #include "clientfiles/ItemEditorPanel.h"
 #include "gamedata/MonsterPanel.h"
+#include "maintenance/CleanupPanel.h"
 #include "maintenance/ZoneSettingsPanel.h"
 #include "ui/AppState.h"
 #include "ui/MainWindow.h"
@@ -15,6 +16,7 @@ void installPanels(MainWindow& window) {
     AppState& state = window.state();
     window.setPanel(0, new CharacterPanel(context));
     window.setPanel(2, new MonsterPanel(context));
+    window.setPanel(9, new CleanupPanel(context));
     window.setPanel(11, new ItemEditorPanel(context, state.itemTable, window.loadPercentLabel(), state.appDir));
     window.setPanel(12, new ZoneSettingsPanel(context));
     window.setPanel(13, new PetPanel(context, state.itemTable));
