@@ -3,6 +3,8 @@
 #include "accounts/CharacterPanel.h"
 #include "accounts/PetPanel.h"
 #include "clientfiles/ItemEditorPanel.h"
+#include "gamedata/GeneratorPanel.h"
+#include "gamedata/LotteryPanel.h"
 #include "gamedata/MonsterPanel.h"
 #include "maintenance/CleanupPanel.h"
 #include "maintenance/ZoneSettingsPanel.h"
@@ -16,6 +18,8 @@ void installPanels(MainWindow& window) {
     AppState& state = window.state();
     window.setPanel(0, new CharacterPanel(context));
     window.setPanel(2, new MonsterPanel(context));
+    window.setPanel(5, new LotteryPanel(context));
+    window.setPanel(6, new GeneratorPanel(context));
     window.setPanel(9, new CleanupPanel(context));
     window.setPanel(11, new ItemEditorPanel(context, state.itemTable, window.loadPercentLabel(), state.appDir));
     window.setPanel(12, new ZoneSettingsPanel(context));

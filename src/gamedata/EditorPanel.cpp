@@ -26,6 +26,8 @@ EditorPanel::EditorPanel(PanelContext& context, const EditorTable& table, QWidge
     QStringList headings;
     for (const auto& column : t.columns) headings << toQ(column.heading);
     m_list = new ListView(QString::fromUtf8(t.listObjectName), headings, this);
+    for (std::size_t c = 0; c < t.columns.size(); ++c)
+        if (t.columns[c].hidden) m_list->setColumnHidden(static_cast<int>(c), true);
     outer->addWidget(m_list, 1);
 
     m_form = std::make_unique<FormBinder>(this, t.fields, context.prompter());
@@ -45,11 +47,12 @@ EditorPanel::EditorPanel(PanelContext& context, const EditorTable& table, QWidge
         if (button) bottom->addWidget(button);
     bottom->addStretch(1);
     if (!t.buttons.search.caption.empty()) {
-        auto* group = new QGroupBox(this);
+        auto* group = new QGroupBox(toQ(t.searchGroupTitle), this);
         auto* row = new QHBoxLayout(group);
         row->setContentsMargins(6, 4, 6, 4);
         m_searchField = new QLineEdit(group);
         m_searchField->setObjectName(QString::fromUtf8(t.searchFieldObjectName));
+        m_searchField->setText(toQ(t.searchFieldText));
         row->addWidget(m_searchField, 1);
         auto* b = addButton(t.buttons.search, group);
         connect(b, &QPushButton::clicked, this, &EditorPanel::search);
@@ -107,7 +110,7 @@ void EditorPanel::read() {
     // A window the operator closed ends the load quietly; a select that could not run is reported.
     if (!result.statementOk && !result.cancelled)
         show(m_table->messages.loadFailed);
-    else if (m_list->rowCount() > 0)
+    else
         rowsArrived(0, m_list->rowCount());
 }
 

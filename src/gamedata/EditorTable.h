@@ -34,10 +34,12 @@ struct Endpoint {
     SettingKey database = SettingKey::MsgSQLDB;
 };
 
-// One column of the list: its heading and the result column it shows.
+// One column of the list: its heading and the result column it shows. A hidden column carries a
+// value the operations need (an id behind a name) without showing it.
 struct ListColumn {
     std::string heading;
     CellColumn source;
+    bool hidden = false;
 };
 
 // `column`='<text of field>' in an UPDATE.
@@ -113,6 +115,8 @@ struct EditorTable {
     std::vector<int> formOrder;
     int fieldsPerRow = 4;
     std::string searchFieldObjectName;
+    std::string searchGroupTitle; // GBK; empty: the search group has no caption
+    std::string searchFieldText;  // GBK, what the search field holds at start
     EditorButtons buttons;
     // A disconnect empties the list and disables the buttons that wait for Read again.
     bool resetOnDisconnect = false;
