@@ -4,6 +4,7 @@
 // (scripts/testdb start).
 
 #include "BenchDatabase.h"
+#include "EditorFetch.h"
 #include "UiHarness.h"
 #include "gamedata/MonsterPanel.h"
 #include "gamedata/MonsterTypes.h"
@@ -46,34 +47,7 @@ void PanelRead(benchmark::State& state) {
 
 void SessionFetch(benchmark::State& state) {
     bench::prepareBenchDatabase("large_monstertype.sql");
-    DatabaseSession session;
-    const auto settings = bench::benchSettings();
-    const EditorTable& table = monsterTypeTable();
-    for (auto _ : state) {
-        auto c = session.openConnection(settings, table.load.host, table.load.database);
-        if (!DatabaseSession::execute(c, table.select)) state.SkipWithError("select failed");
-        auto r = session.storeResult(c);
-        const uint64_t n = DatabaseSession::rowCount(r);
-        int64_t sum = 0;
-        std::string text;
-        for (uint64_t i = 0; i < n; ++i) {
-            for (const auto& column : table.columns) {
-                if (column.source.kind == CellKind::Text) {
-                    DatabaseSession::readField(r, column.source.column, text);
-                    sum += static_cast<int64_t>(text.size());
-                } else {
-                    int64_t v = 0;
-                    DatabaseSession::readField(r, column.source.column, v);
-                    sum += v;
-                }
-            }
-            DatabaseSession::nextRow(r);
-        }
-        session.freeResult(r);
-        benchmark::DoNotOptimize(sum);
-        if (n != kRows) state.SkipWithError("not every row");
-        state.counters["rows"] = static_cast<double>(n);
-    }
+    bench::fetchEditorRows(state, monsterTypeTable(), kRows);
 }
 
 } // namespace
@@ -81,13 +55,4 @@ void SessionFetch(benchmark::State& state) {
 BENCHMARK(SessionFetch)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(PanelRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    initDatabaseLibrary();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::runPanelBenchmarks(argc, argv); }
