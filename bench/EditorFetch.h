@@ -1,8 +1,12 @@
 #pragma once
-// The baseline of the editor Read benchmarks: the session fetch of an editor's rows, one select and
-// every row's list columns read by name, with nothing shown.
+// What the editor-panel benchmarks compare their Read against: the session fetch of the editor's own
+// select, every list column read by name as the loader reads it; and the offscreen main of such a
+// benchmark.
 
+#include "BenchDatabase.h"
 #include "gamedata/EditorTable.h"
+
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -11,9 +15,9 @@
 
 namespace orvane::bench {
 
-inline void sessionFetch(benchmark::State& state, const EditorTable& table, const ConnectionSettings& settings,
-                         uint64_t expectedRows) {
+inline void fetchEditorRows(benchmark::State& state, const EditorTable& table, uint64_t expectedRows) {
     DatabaseSession session;
+    const auto settings = benchSettings();
     for (auto _ : state) {
         auto c = session.openConnection(settings, table.load.host, table.load.database);
         if (!DatabaseSession::execute(c, table.select)) state.SkipWithError("select failed");
@@ -39,6 +43,18 @@ inline void sessionFetch(benchmark::State& state, const EditorTable& table, cons
         if (n != expectedRows) state.SkipWithError("not every row");
         state.counters["rows"] = static_cast<double>(n);
     }
+}
+
+// Runs the registered benchmarks in an offscreen Qt application.
+inline int runPanelBenchmarks(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    initDatabaseLibrary();
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace orvane::bench

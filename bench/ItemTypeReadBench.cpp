@@ -11,7 +11,6 @@
 #include "gamedata/ItemTypes.h"
 #include "ui/ListView.h"
 
-#include <QApplication>
 #include <QPushButton>
 
 #include <benchmark/benchmark.h>
@@ -55,7 +54,7 @@ void PanelRead(benchmark::State& state) {
 
 void SessionFetch(benchmark::State& state) {
     prepare();
-    bench::sessionFetch(state, itemTypeTable(), bench::benchSettings(), kRows);
+    bench::fetchEditorRows(state, itemTypeTable(), kRows);
 }
 
 } // namespace
@@ -63,13 +62,4 @@ void SessionFetch(benchmark::State& state) {
 BENCHMARK(SessionFetch)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(PanelRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    initDatabaseLibrary();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::runPanelBenchmarks(argc, argv); }

@@ -47,7 +47,7 @@ void PanelRead(benchmark::State& state) {
 
 void SessionFetch(benchmark::State& state) {
     bench::prepareBenchDatabase("large_monstertype.sql");
-    bench::sessionFetch(state, monsterTypeTable(), bench::benchSettings(), kRows);
+    bench::fetchEditorRows(state, monsterTypeTable(), kRows);
 }
 
 } // namespace
@@ -55,13 +55,4 @@ void SessionFetch(benchmark::State& state) {
 BENCHMARK(SessionFetch)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(PanelRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    initDatabaseLibrary();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::runPanelBenchmarks(argc, argv); }

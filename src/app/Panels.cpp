@@ -4,7 +4,10 @@
 #include "accounts/PetPanel.h"
 #include "clientfiles/ItemEditorPanel.h"
 #include "gamedata/ItemTypePanels.h"
+#include "gamedata/GeneratorPanel.h"
+#include "gamedata/LotteryPanel.h"
 #include "gamedata/MonsterPanel.h"
+#include "maintenance/CleanupPanel.h"
 #include "maintenance/ZoneSettingsPanel.h"
 #include "ui/AppState.h"
 #include "ui/MainWindow.h"
@@ -18,6 +21,9 @@ void installPanels(MainWindow& window) {
     window.setPanel(2, new MonsterPanel(context));
     window.setPanel(3, new ItemTypePanel(context));
     window.setPanel(4, new ItemAdditionPanel(context));
+    window.setPanel(5, new LotteryPanel(context));
+    window.setPanel(6, new GeneratorPanel(context));
+    window.setPanel(9, new CleanupPanel(context));
     window.setPanel(11, new ItemEditorPanel(context, state.itemTable, window.loadPercentLabel(), state.appDir));
     window.setPanel(12, new ZoneSettingsPanel(context));
     window.setPanel(13, new PetPanel(context, state.itemTable));

@@ -15,8 +15,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace orvane {
 
 EditorPanel::EditorPanel(PanelContext& context, const EditorTable& table, QWidget* parent)
@@ -28,10 +26,8 @@ EditorPanel::EditorPanel(PanelContext& context, const EditorTable& table, QWidge
     QStringList headings;
     for (const auto& column : t.columns) headings << toQ(column.heading);
     m_list = new ListView(QString::fromUtf8(t.listObjectName), headings, this);
-    std::vector<ColumnSpec> specs;
-    for (const auto& column : t.columns) specs.push_back({toQ(column.heading), 0, column.hidden});
-    if (std::any_of(specs.begin(), specs.end(), [](const ColumnSpec& c) { return c.hidden; }))
-        m_list->setColumns(specs);
+    for (std::size_t c = 0; c < t.columns.size(); ++c)
+        if (t.columns[c].hidden) m_list->setColumnHidden(static_cast<int>(c), true);
     outer->addWidget(m_list, 1);
 
     m_form = std::make_unique<FormBinder>(this, t.fields, context.prompter());
@@ -56,6 +52,7 @@ EditorPanel::EditorPanel(PanelContext& context, const EditorTable& table, QWidge
         row->setContentsMargins(6, 4, 6, 4);
         m_searchField = new QLineEdit(group);
         m_searchField->setObjectName(QString::fromUtf8(t.searchFieldObjectName));
+        m_searchField->setText(toQ(t.searchFieldText));
         row->addWidget(m_searchField, 1);
         auto* b = addButton(t.buttons.search, group);
         connect(b, &QPushButton::clicked, this, &EditorPanel::search);
@@ -113,7 +110,7 @@ void EditorPanel::read() {
     // A window the operator closed ends the load quietly; a select that could not run is reported.
     if (!result.statementOk && !result.cancelled)
         show(m_table->messages.loadFailed);
-    else if (m_list->rowCount() > 0)
+    else
         rowsArrived(0, m_list->rowCount());
 }
 

@@ -41,7 +41,8 @@ public:
 protected:
     // The operator picked a row: by default its cells go to the fields that show them.
     virtual void picked(int row);
-    // A Read put the rows from `first`, `count` of them, into the list. Nothing by default.
+    // A Read put the rows from `first`, `count` of them, into the list (none when the table is
+    // empty). Nothing by default.
     virtual void rowsArrived(int first, int count);
     // The search button: by default the list search on the table's search column for the text of the
     // search field.

@@ -34,8 +34,8 @@ struct Endpoint {
     SettingKey database = SettingKey::MsgSQLDB;
 };
 
-// One column of the list: its heading and the result column it shows. A hidden column carries a value
-// the form needs but the list does not show (a code behind a name, a key).
+// One column of the list: its heading and the result column it shows. A hidden column carries a
+// value the operations need (an id behind a name) without showing it.
 struct ListColumn {
     std::string heading;
     CellColumn source;
@@ -115,7 +115,8 @@ struct EditorTable {
     std::vector<int> formOrder;
     int fieldsPerRow = 4;
     std::string searchFieldObjectName;
-    std::string searchGroupTitle; // the caption of the box around the search field; empty: none
+    std::string searchGroupTitle; // GBK; empty: the search group has no caption
+    std::string searchFieldText;  // GBK, what the search field holds at start
     EditorButtons buttons;
     // A disconnect empties the list and disables the buttons that wait for Read again.
     bool resetOnDisconnect = false;

@@ -300,7 +300,9 @@ void LoaderUiTest::repeatedLoadsGiveTheirMemoryBack() {
     // Coarse on purpose: a load that kept what the previous ones freed would grow by megabytes a round.
     QVERIFY2(afterTen <= afterFirst + afterFirst / 5 + 4 * 1024 * 1024,
              qPrintable(QString("%1 MB after one load, %2 MB after ten").arg(afterFirst >> 20).arg(afterTen >> 20)));
-    QCOMPARE(h.state.workers.threads(), 1);
+    // The pool reuses its threads: a second one may start while the first is still returning from the job
+    // it just finished, but never one a load (ten loads on a thread of their own each would give ten).
+    QVERIFY2(h.state.workers.threads() <= 2, qPrintable(QString("%1 threads").arg(h.state.workers.threads())));
 }
 
 QTEST_MAIN(LoaderUiTest)
