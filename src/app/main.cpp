@@ -6,6 +6,26 @@
 #include "ui/MainWindow.h"
 
 #include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+// For screenshots of a demo: ORVANE_START_PAGE=N opens navigation entry N, ORVANE_START_CLICKS names
+// buttons (object names, comma-separated) pressed one second apart once the settings are read, e.g.
+// "ConnectButton,MonsterReadButton".
+void startAsAsked(orvane::MainWindow& window) {
+    bool ok = false;
+    const int page = qEnvironmentVariableIntValue("ORVANE_START_PAGE", &ok);
+    if (ok) window.showNavigationItem(page);
+    const QStringList clicks = qEnvironmentVariable("ORVANE_START_CLICKS").split(u',', Qt::SkipEmptyParts);
+    for (int i = 0; i < clicks.size(); ++i)
+        QTimer::singleShot(1000 * (i + 1), &window, [&window, name = clicks[i].trimmed()] {
+            if (auto* button = window.findChild<QPushButton*>(name)) button->click();
+        });
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     orvane::initDatabaseLibrary();
@@ -18,6 +38,7 @@ int main(int argc, char** argv) {
         orvane::MainWindow window(state);
         orvane::installPanels(window);
         window.show();
+        startAsAsked(window);
         rc = app.exec();
     }
     return rc;

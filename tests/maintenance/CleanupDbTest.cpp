@@ -85,6 +85,8 @@ protected:
         for (const auto& database : backups)
             DatabaseSession::execute(check, "drop database if exists `" + database + "`");
         DatabaseSession::execute(check, "drop user if exists 'nocreate'@'127.0.0.1'");
+        // The next test, whichever it is, finds the demo rows the run emptied.
+        if (check) restoreDemoRows(check);
     }
 
     CleanupResult run(const CleanupRequest& request, const std::function<void(const std::string&)>& onLine = {},
