@@ -70,7 +70,8 @@ SyncWindow::SyncWindow(PanelContext& context, ItemTableStore& table, QWidget* pa
     m_summary->setWordWrap(true);
     previewLayout->addWidget(m_summary);
     m_preview = new ListView("SyncPreviewList", QStringList(), preview);
-    m_preview->setColumns({{ui("ID"), 80}, {ui("名称"), 120}, {ui("改动"), 520}});
+    m_preview->setColumns({{ui("ID"), 80}, {ui("名称"), 120}, {ui("改动"), 400}});
+    m_preview->header()->setStretchLastSection(true);
     m_preview->setMinimumHeight(160);
     previewLayout->addWidget(m_preview, 1);
     layout->addWidget(preview, 1);
