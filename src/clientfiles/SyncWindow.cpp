@@ -190,15 +190,16 @@ void SyncWindow::showPercent(int percent) {
 
 void SyncWindow::finish(const SyncReport& report) {
     if (m_phase == Phase::Idle) return; // closed while the plan was being made: nobody waits for it
-    const bool ran = m_phase == Phase::Running || m_phase == Phase::Stopping;
+    const bool closing = m_phase == Phase::Stopping;
     m_cancel.reset();
     setPhase(Phase::Idle);
     m_context.prompter().tell(syncClosing(report));
-    if (ran) {
+    if (closing || report.end == SyncEnd::Done || report.end == SyncEnd::Cancelled) {
         accept();
         return;
     }
-    // The plan could not be made: nothing changed, and the operator may try again.
+    // Nothing could be done (no connection, cq_itemtype unreadable, the table reloaded meanwhile) and
+    // nothing changed: the window stays for another try.
     m_summary->clear();
     m_preview->clear();
 }

@@ -138,7 +138,7 @@ void SyncWindowUiTest::cleanup() { init(); }
 
 // Without a direction only "请选择数据同步方向"; with one but not connected only the guard's message;
 // neither touches the table. Connected, an empty table sends nothing, tells that it is done, and the
-// window closes.
+// window closes; a database that cannot be read is told and the window stays.
 void SyncWindowUiTest::directionAndGuardComeFirst() {
     Window w;
     QVERIFY(w.start(false));
@@ -180,6 +180,22 @@ void SyncWindowUiTest::directionAndGuardComeFirst() {
     }));
     QVERIFY(closed);
     VERIFY_PROMPTER(w.h);
+
+    // A game database without cq_itemtype: told so, nothing changes, and the window stays for another try.
+    w.h.setText("MsgSQLDB", "account");
+    w.h.state.itemTable.replace(table);
+    QVERIFY(w.withSyncWindow([&](SyncWindow& s) {
+        choose(s, "SyncToClientOption");
+        w.h.prompter.expectMessage("读取cq_itemtype失败，同步没有执行，没有修改任何数据：Table "
+                                   "'account.cq_itemtype' doesn't exist",
+                                   "工具提示", MessageIcon::Error);
+        startSync(s);
+        QVERIFY(settled(s));
+        QVERIFY(s.isVisible());
+        QVERIFY(s.findChild<QPushButton*>("StartSyncButton")->isEnabled());
+    }));
+    VERIFY_PROMPTER(w.h);
+    QCOMPARE(w.table(), table);
 }
 
 // Database to client with the records 1001 "剑" and 1002 "盾" and a row 1003 whose attack is too large
