@@ -3,6 +3,7 @@
 #include "clientfiles/ItemDialog.h"
 #include "clientfiles/ItemEditing.h"
 #include "clientfiles/ItemTable.h"
+#include "clientfiles/SyncWindow.h"
 #include "core/FileIO.h"
 #include "core/Gbk.h"
 #include "ui/GbkQt.h"
@@ -80,8 +81,7 @@ ItemEditorPanel::ItemEditorPanel(PanelContext& context, ItemTableStore& table, Q
     auto* left = new QVBoxLayout();
     bottom->addLayout(left, 1);
     auto* sync = namedButton("SyncButton", "校正服务端", this);
-    // The synchronisation window comes with its own feature; until then the button offers nothing.
-    sync->setEnabled(false);
+    connect(sync, &QPushButton::clicked, this, &ItemEditorPanel::openSyncWindow);
     left->addWidget(sync, 0, Qt::AlignLeft);
     auto* actions = new QGroupBox(ui("操作区"), this);
     actions->setObjectName("ActionGroup");
@@ -216,6 +216,12 @@ void ItemEditorPanel::openItemDialog() {
     connect(dialog, &ItemDialog::modifyClicked, this, [this, dialog] { modifyFromDialog(*dialog); });
     dialog->exec();
     delete dialog.data(); // gone already when the main window went while it was open
+}
+
+void ItemEditorPanel::openSyncWindow() {
+    QPointer<SyncWindow> window = new SyncWindow(m_context, m_table, m_context.dialogParent());
+    window->exec();
+    delete window.data(); // gone already when the main window went while it was open
 }
 
 void ItemEditorPanel::addFromDialog(ItemDialog& dialog) {

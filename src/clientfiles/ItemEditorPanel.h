@@ -37,6 +37,7 @@ public:
     void deleteItem();
     void searchItemList();
     void saveItemTable();
+    void openSyncWindow();
 
 private:
     void addFromDialog(ItemDialog& dialog);

@@ -470,8 +470,11 @@ std::string syncPreviewSummary(const SyncPlan& plan) {
     return text;
 }
 
-std::string syncChangeText(const SyncItemChange& change) {
-    std::string text = itemLabel(change.id, change.name) + gbk("：");
+namespace {
+
+// What changes, without the item: "金币(price) 100→500，等级(req_level) 1→300".
+std::string changedValuesText(const SyncItemChange& change) {
+    std::string text;
     for (std::size_t k = 0; k < change.values.size(); ++k) {
         const auto& value = change.values[k];
         if (k > 0) text += gbk("，");
@@ -481,9 +484,41 @@ std::string syncChangeText(const SyncItemChange& change) {
     return text;
 }
 
+// "攻击H(attack_max) 在数据库中为70000，超出客户端字段的范围"
+std::string unfitValueText(const SyncUnfitValue& unfit) {
+    return fieldLabel(unfit.field) + gbk(" 在数据库中为") + decimalText(unfit.value) + gbk("，超出客户端字段的范围");
+}
+
+} // namespace
+
+std::string syncChangeText(const SyncItemChange& change) {
+    return itemLabel(change.id, change.name) + gbk("：") + changedValuesText(change);
+}
+
 std::string syncUnfitText(const SyncUnfitValue& unfit) {
-    return itemLabel(unfit.id, unfit.name) + gbk("：") + fieldLabel(unfit.field) + gbk(" 在数据库中为") +
-           decimalText(unfit.value) + gbk("，超出客户端字段的范围");
+    return itemLabel(unfit.id, unfit.name) + gbk("：") + unfitValueText(unfit);
+}
+
+std::vector<Cells> syncPreviewRows(const SyncPlan& plan) {
+    std::vector<Cells> rows;
+    rows.reserve(plan.changes.size() + plan.unfit.size());
+    auto change = plan.changes.begin();
+    auto unfit = plan.unfit.begin();
+    // Both lists are in table order and never name the same item: merge them.
+    while (change != plan.changes.end() || unfit != plan.unfit.end()) {
+        if (unfit == plan.unfit.end() || (change != plan.changes.end() && change->position < unfit->position)) {
+            rows.push_back({decimalText(change->id), change->name, changedValuesText(*change)});
+            ++change;
+            continue;
+        }
+        std::string text;
+        const std::size_t position = unfit->position;
+        for (; unfit != plan.unfit.end() && unfit->position == position; ++unfit)
+            text += (text.empty() ? std::string() : gbk("，")) + unfitValueText(*unfit);
+        const auto& first = *(unfit - 1);
+        rows.push_back({decimalText(first.id), first.name, text + gbk("，不同步")});
+    }
+    return rows;
 }
 
 std::string syncClosingMessage(const SyncReport& report) {
@@ -510,6 +545,14 @@ std::string syncClosingMessage(const SyncReport& report) {
         if (!report.error.empty()) text += "\n" + gbk("服务器返回：") + report.error;
     }
     return text;
+}
+
+Message syncClosing(const SyncReport& report) {
+    Message message{syncClosingMessage(report), gbk("工具提示"), MessageIcon::Error};
+    if (report.end != SyncEnd::Done && report.end != SyncEnd::Cancelled) return message;
+    message.caption = report.end == SyncEnd::Done ? gbk("完成") : gbk("信息：");
+    message.icon = report.failed() > 0 ? MessageIcon::Error : MessageIcon::Information;
+    return message;
 }
 
 } // namespace orvane

@@ -15,8 +15,10 @@
 // item, and an update per matched item), which gives the same result and stays for comparison.
 
 #include "clientfiles/ItemTable.h"
+#include "core/Message.h"
 #include "db/ConnectionSettings.h"
 #include "db/DatabaseSession.h"
+#include "db/RowLoader.h"
 #include "db/SqlEscape.h"
 
 #include <array>
@@ -165,7 +167,13 @@ std::string syncPreviewSummary(const SyncPlan& plan);
 std::string syncChangeText(const SyncItemChange& change);
 // "1001 剑：攻击H(attack_max) 数据库中为70000，超出客户端字段的范围"
 std::string syncUnfitText(const SyncUnfitValue& unfit);
+// The preview list: one row per item that would change or is left out for a value that does not fit,
+// in table order, with the cells id, name and what happens to it ("金币(price) 100→500，…").
+std::vector<Cells> syncPreviewRows(const SyncPlan& plan);
 // "同步完成,请及时保存数据!" followed by how many items were synchronised, left out and failed.
 std::string syncClosingMessage(const SyncReport& report);
+// The closing message as its box shows it: "完成" with the information icon when everything went
+// through, the error icon as soon as anything failed, and "工具提示" for a run that could not start.
+Message syncClosing(const SyncReport& report);
 
 } // namespace orvane

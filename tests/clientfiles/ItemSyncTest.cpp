@@ -119,3 +119,58 @@ TEST(ItemSync, ClosingMessageCountsWhatHappened) {
     EXPECT_EQ(stoppedText.rfind(gbk("同步已中止。"), 0), 0u) << gbkToUtf8(stoppedText);
     EXPECT_NE(stoppedText.find(gbk("3个物品未处理")), std::string::npos);
 }
+
+// The preview lists changed items and items left out for a value that does not fit in table order,
+// one row per item however many of its values are named.
+TEST(ItemSync, PreviewRowsFollowTheTableOrder) {
+    SyncPlan plan;
+    plan.changes = {{0, 1001, gbk("剑"), {{ItemField::Price, 100, 500}, {ItemField::ReqLevel, 1, 300}}},
+                    {3, 1004, "d", {{ItemField::Life, std::nullopt, -5}}}};
+    plan.unfit = {{1, 1002, gbk("盾"), ItemField::AttackMax, 70000},
+                  {1, 1002, gbk("盾"), ItemField::Defense, -1},
+                  {2, 1003, "c", ItemField::ReqLevel, 65536}};
+    std::vector<std::vector<std::string>> shown;
+    for (const auto& row : syncPreviewRows(plan)) {
+        shown.emplace_back();
+        for (const auto& cell : row) shown.back().push_back(gbkToUtf8(cell));
+    }
+    const std::vector<std::vector<std::string>> expected = {
+        {"1001", "剑", "金币(price) 100→500，等级(req_level) 1→300"},
+        {"1002", "盾",
+         "攻击H(attack_max) 在数据库中为70000，超出客户端字段的范围，防御(defense) "
+         "在数据库中为-1，超出客户端字段的范围，不同步"},
+        {"1003", "c", "等级(req_level) 在数据库中为65536，超出客户端字段的范围，不同步"},
+        {"1004", "d", "加生命(life) NULL→-5"},
+    };
+    EXPECT_EQ(shown, expected);
+}
+
+// The box of the closing message: only a run that went through without a failure is told as plain
+// information; anything that failed carries the error icon.
+TEST(ItemSync, ClosingBoxSaysWhetherAnythingFailed) {
+    struct Case {
+        SyncEnd end;
+        std::vector<int32_t> failed;
+        const char* caption;
+        MessageIcon icon;
+    };
+    const Case cases[] = {
+        {SyncEnd::Done, {}, "完成", MessageIcon::Information},
+        {SyncEnd::Done, {1002}, "完成", MessageIcon::Error},
+        {SyncEnd::Cancelled, {}, "信息：", MessageIcon::Information},
+        {SyncEnd::Cancelled, {1002}, "信息：", MessageIcon::Error},
+        {SyncEnd::NoConnection, {}, "工具提示", MessageIcon::Error},
+        {SyncEnd::ReadFailed, {}, "工具提示", MessageIcon::Error},
+        {SyncEnd::TableChanged, {}, "工具提示", MessageIcon::Error},
+    };
+    for (const auto& c : cases) {
+        SyncReport report;
+        report.end = c.end;
+        report.failedIds = c.failed;
+        const Message box = syncClosing(report);
+        SCOPED_TRACE(gbkToUtf8(box.text));
+        EXPECT_EQ(box.text, syncClosingMessage(report));
+        EXPECT_EQ(box.caption, gbk(c.caption));
+        EXPECT_EQ(box.icon, c.icon);
+    }
+}
