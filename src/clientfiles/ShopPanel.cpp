@@ -43,8 +43,8 @@ constexpr std::size_t kPassBatch = 200;
 constexpr std::size_t kRadioOrder[] = {0, 2, 3, 1}; // 物品栏, 装备栏, 精品栏, 幻兽栏
 
 std::vector<ColumnSpec> goodsColumns() {
-    return {{ui("编号"), 40},   {ui("ID"), 70},   {ui("名称"), 120}, {ui("魔石"), 70},      {ui("金币"), 70},
-            {ui("所在栏"), 50}, {ui("新品"), 50}, {ui("热卖"), 50},  {ui("物品描述"), 150}, {ui("IN_ID"), 1, true}};
+    return {{ui("编号"), 40},   {ui("ID"), 70},   {ui("名称"), 100}, {ui("魔石"), 70},      {ui("金币"), 70},
+            {ui("所在栏"), 50}, {ui("新品"), 50}, {ui("热卖"), 50},  {ui("物品描述"), 100}, {ui("IN_ID"), 1, true}};
 }
 
 void say(Prompter& prompter, const char* text, const char* caption, MessageIcon icon) {
@@ -81,9 +81,10 @@ ShopPanel::ShopPanel(PanelContext& context, ItemTableStore& itemTable, QLabel* p
     auto* shopHeading = new QLabel(ui("  ID   NPC名称"), this);
     shopHeading->setObjectName("ShopListLabel");
     m_shopList = new ListView("ShopList", QStringList(), this);
-    m_shopList->setColumns({{ui("编号"), 1, true}, {ui("ID   NPC名称"), 200}});
-    m_shopList->setMinimumWidth(230);
-    m_shopList->setMaximumWidth(300);
+    m_shopList->setColumns({{ui("编号"), 1, true}, {ui("ID   NPC名称"), 150}});
+    // Wide enough for "[10001]" and an NPC's name; the goods list's ten columns need the rest.
+    m_shopList->setMinimumWidth(170);
+    m_shopList->setMaximumWidth(260);
     shopHeading->setBuddy(m_shopList);
     left->addWidget(shopHeading);
     left->addWidget(m_shopList, 1);
