@@ -67,6 +67,7 @@ private slots:
     void invalidGoodsAreRemovedOnYesAndKeptOnNo();
     void vipInvalidGoodsRemovedRefreshTheAddresses();
     void aGoodsRowPickedDuringAVipPassTurnsTheRestIntoAddresses();
+    void anotherShopPickedDuringAPassGetsTheListToItself();
     void addRefusesWhatItCannotAdd();
     void vipAddTwiceFillsTheDuplicateSelector();
     void deleteRemovesTheEntryOfTheRow();
@@ -309,6 +310,25 @@ void ShopPanelUiTest::aGoodsRowPickedDuringAVipPassTurnsTheRestIntoAddresses() {
     QVERIFY2(filled > 0 && filled < 700, qPrintable(QString::number(filled)));
     for (int r = 0; r < filled; ++r) QCOMPARE(p.goods->cell(r, 9), address(static_cast<std::size_t>(r)));
     QCOMPARE(p.panel->loaderMode(), ShopPanel::LoaderMode::AddressesOnly);
+    VERIFY_PROMPTER(p.h);
+}
+
+void ShopPanelUiTest::anotherShopPickedDuringAPassGetsTheListToItself() {
+    Panel p;
+    std::vector<std::string> many(700, kVipC);
+    QVERIFY(p.start(shopBytes(many)));
+    QVERIFY(p.load());
+    bool picked = false;
+    connect(p.goods->model(), &QAbstractItemModel::rowsInserted, this, [&] {
+        if (picked) return;
+        picked = true;
+        p.shops->setSelectedRow(Smith);
+    });
+    QVERIFY(p.pickShop(Vip));
+    QVERIFY(picked);
+    QTest::qWait(100); // anything the first pass still had under way
+    QCOMPARE(p.column(1), (std::vector<std::string>{"1001", "1002", "1003"}));
+    QCOMPARE(p.column(0), (std::vector<std::string>{"1", "2", "3"}));
     VERIFY_PROMPTER(p.h);
 }
 
