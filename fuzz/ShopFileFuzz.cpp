@@ -64,6 +64,8 @@ void checkWalk(const ShopFile& file, const ShopList& list) {
         check(found && found->offset <= shop.offset && found->id == shop.id, "findShop answers the first");
         const auto named = file.findShop(shop.id, shop.name);
         check(named && named->offset <= shop.offset, "findShop with the name finds it or an earlier one");
+        const auto key = shopOfRowText(shopRowText(shop));
+        check(key && key->id == shop.id && key->name == shop.name, "the shop row names its shop");
     }
 }
 
@@ -74,6 +76,11 @@ void checkResolution(const ShopFile& file, const ShopRecord& shop, const ItemTab
     for (const auto& resolved : resolution.goods) {
         const auto expected = items.recordCount() > 0 ? firstWithId(items, resolved.entry.itemId) : std::nullopt;
         check(resolved.item == expected, "resolution finds the first record with the id");
+        const auto cells = goodsRowCells(resolved, items, shop.isVip());
+        check(cells.has_value() == resolved.item.has_value(), "a row for each entry that found its item");
+        if (cells && shop.isVip())
+            check(goodsAddressOfCell((*cells)[kGoodsAddressCell]) == resolved.entry.address,
+                  "the row keeps its address");
         if (items.recordCount() > 0 && !expected) invalid.push_back(resolved.entry.itemId);
     }
     check(resolution.invalid.itemIds == invalid, "invalid goods in file order");

@@ -3,6 +3,7 @@
 #include "accounts/CharacterPanel.h"
 #include "accounts/PetPanel.h"
 #include "clientfiles/ItemEditorPanel.h"
+#include "clientfiles/ShopPanel.h"
 #include "gamedata/GeneratorPanel.h"
 #include "gamedata/ItemTypePanels.h"
 #include "gamedata/LotteryPanel.h"
@@ -24,6 +25,7 @@ void installPanels(MainWindow& window) {
     window.setPanel(5, new LotteryPanel(context));
     window.setPanel(6, new GeneratorPanel(context));
     window.setPanel(9, new CleanupPanel(context));
+    window.setPanel(10, new ShopPanel(context, state.itemTable, window.loadPercentLabel(), state.appDir));
     window.setPanel(11, new ItemEditorPanel(context, state.itemTable, window.loadPercentLabel(), state.appDir));
     window.setPanel(12, new ZoneSettingsPanel(context));
     window.setPanel(13, new PetPanel(context, state.itemTable));

@@ -6,6 +6,7 @@
 #include "core/TextNumbers.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 #include <tuple>
 #include <utility>
@@ -270,6 +271,8 @@ std::optional<VipField> unfitVipText(std::string_view category, std::string_view
 
 } // namespace
 
+std::string goodsEntry(int32_t itemId) { return le32(itemId); }
+
 std::optional<std::string> buildVipEntry(int32_t itemId, std::string_view category, std::string_view hot,
                                          std::string_view newWord, std::string_view description) {
     if (unfitVipText(category, hot, newWord, description)) return std::nullopt;
@@ -331,6 +334,44 @@ const std::string& hotLabel(std::string_view word) { return word == kHotWord ? g
 
 const std::string& newLabel(std::string_view word) {
     return equalsIgnoringCase(word, kNewWord) ? gbk("新品") : noLabel();
+}
+
+std::string shopRowText(const ShopRecord& shop) { return "[" + decimalText(shop.id) + "]" + shop.name; }
+
+std::optional<ShopRowKey> shopOfRowText(std::string_view text) {
+    if (!text.starts_with('[')) return std::nullopt;
+    const auto close = text.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    const auto idText = text.substr(1, close - 1);
+    const int64_t id = parseInt64Text(idText);
+    if (idText.empty() || decimalText(id) != idText || !numberFits(FieldKind::I32, id)) return std::nullopt;
+    return ShopRowKey{static_cast<int32_t>(id), std::string(text.substr(close + 1))};
+}
+
+std::optional<std::vector<std::string>> goodsRowCells(const ResolvedGoods& goods, const ItemTable& items, bool vip) {
+    if (!goods.item) return std::nullopt;
+    const auto record = items.recordAt(*goods.item);
+    std::vector<std::string> cells(kGoodsColumnCount);
+    cells[1] = decimalText(recordId(record));
+    cells[2] = std::string(recordName(record));
+    cells[3] = decimalText(recordNumber(record, ItemField::Emoney));
+    cells[4] = decimalText(recordNumber(record, ItemField::Price));
+    if (vip) {
+        const auto& entry = goods.entry;
+        cells[5] = categoryLabel(entry.category);
+        cells[6] = newLabel(entry.newWord);
+        cells[7] = hotLabel(entry.hot);
+        cells[8] = std::move(decodeRecord(record)[fieldNumber(ItemField::Description)]);
+        cells[kGoodsAddressCell] = decimalText(static_cast<int64_t>(entry.address));
+    }
+    return cells;
+}
+
+std::optional<std::size_t> goodsAddressOfCell(std::string_view cell) {
+    std::size_t address = 0;
+    const auto [end, error] = std::from_chars(cell.data(), cell.data() + cell.size(), address);
+    if (cell.empty() || error != std::errc() || end != cell.data() + cell.size()) return std::nullopt;
+    return address;
 }
 
 } // namespace orvane

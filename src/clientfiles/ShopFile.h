@@ -166,6 +166,8 @@ private:
 // The program-wide shop file image, shared between the shop editor and its goods pass.
 class ShopFileStore : public SnapshotStore<ShopFile> {};
 
+// An ordinary shop's entry: the item id's four bytes.
+std::string goodsEntry(int32_t itemId);
 // A VIP entry: 452 zero bytes with the item id and the texts written in. The description is "null"
 // when it holds nothing but blanks, else it is kept as typed. Nothing when a text is longer than its
 // field: cutting it would store another text, and an entry never grows beyond 452 bytes.
@@ -211,5 +213,25 @@ inline constexpr std::string_view kNoMarkWord = "null";
 const std::string& categoryLabel(std::string_view word);
 const std::string& hotLabel(std::string_view word);
 const std::string& newLabel(std::string_view word);
+
+// The shop list's row text, "[" + id + "]" + name, and the shop such a text names: the id between the
+// brackets and the name after them. The id is ASCII, so the first "]" is the one behind it even when
+// the name holds a double-byte character whose trail byte is "]".
+std::string shopRowText(const ShopRecord& shop);
+struct ShopRowKey {
+    int32_t id = 0;
+    std::string name;
+};
+std::optional<ShopRowKey> shopOfRowText(std::string_view text);
+
+// The goods list: "编号", "ID", "名称", "魔石", "金币", "所在栏", "新品", "热卖", "物品描述" and the
+// hidden entry address. The cells of a resolved entry, as GBK: the item's id, name, emoney, price and
+// (VIP) description from the item table, the VIP entry's labels and its address. Cell 0, the running
+// number, is left empty for the list to count. Nothing for an entry that found no item.
+inline constexpr std::size_t kGoodsColumnCount = 10;
+inline constexpr int kGoodsAddressCell = 9;
+std::optional<std::vector<std::string>> goodsRowCells(const ResolvedGoods& goods, const ItemTable& items, bool vip);
+// The address a goods row's hidden cell holds; nothing for a cell that holds no address.
+std::optional<std::size_t> goodsAddressOfCell(std::string_view cell);
 
 } // namespace orvane

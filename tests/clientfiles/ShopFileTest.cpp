@@ -144,6 +144,27 @@ TEST(ShopFile, FindShopByIdAndNamePrefix) {
     }
 }
 
+// The shop list's row names its shop by id and name, whatever bytes the name holds.
+TEST(ShopFile, ShopRowTextNamesItsShop) {
+    // "\xB0\x5D" is one double-byte character whose trail byte is "]".
+    const std::string trail = "\xB0\x5D" + gbk("商");
+    const auto file = loaded(shopFile(3, {vipShop(trail, {}), ordinaryShop(-5, "", {}), ordinaryShop(7, "]x", {})}));
+    const auto shops = file.listShops().shops;
+    ASSERT_EQ(shops.size(), 3u);
+    EXPECT_EQ(shopRowText(shops[0]), "[1207]" + trail);
+    for (const auto& shop : shops) {
+        SCOPED_TRACE(shopRowText(shop));
+        const auto key = shopOfRowText(shopRowText(shop));
+        ASSERT_TRUE(key);
+        EXPECT_EQ(key->id, shop.id);
+        EXPECT_EQ(key->name, shop.name);
+        // The key finds the shop it came from.
+        EXPECT_EQ(file.findShop(key->id, key->name)->offset, shop.offset);
+    }
+    for (const char* text : {"", "1207]a", "[]a", "[x]a", "[12", "[2147483648]a", "[+7]a"})
+        EXPECT_FALSE(shopOfRowText(text)) << text;
+}
+
 TEST(ShopFile, ReadsVipEntriesAndTheirLabels) {
     const auto file = loaded(shopFile(1, {vipShop("v", {vipEntry(100, "egg", "HOT", "NEW", gbk("宠物蛋")),
                                                         vipEntry(-1, "weird", "hot", "New", "")})}));
