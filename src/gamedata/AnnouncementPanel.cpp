@@ -4,6 +4,7 @@
 #include "gamedata/EditorPanel.h"
 #include "ui/Forms.h"
 #include "ui/GbkQt.h"
+#include "ui/ListView.h"
 #include "ui/PanelContext.h"
 #include "ui/Prompter.h"
 #include "ui/Workers.h"
@@ -59,6 +60,8 @@ AnnouncementPanel::AnnouncementPanel(PanelContext& context, QWidget* parent) : Q
 
     m_tips = new EditorPanel(context, tipTable(), this);
     m_tips->setObjectName("TipEditor");
+    // The tip text is the one column shown: it takes the list's whole width.
+    m_tips->list()->header()->setStretchLastSection(true);
     outer->addWidget(m_tips, 1);
 
     connect(m_read, &QPushButton::clicked, this, &AnnouncementPanel::readAnnouncements);
