@@ -4,10 +4,12 @@
 #include "accounts/PetPanel.h"
 #include "clientfiles/ItemEditorPanel.h"
 #include "clientfiles/ShopPanel.h"
+#include "gamedata/AnnouncementPanel.h"
 #include "gamedata/GeneratorPanel.h"
 #include "gamedata/ItemTypePanels.h"
 #include "gamedata/LotteryPanel.h"
 #include "gamedata/MonsterPanel.h"
+#include "gamedata/NpcPanel.h"
 #include "maintenance/CleanupPanel.h"
 #include "maintenance/ZoneSettingsPanel.h"
 #include "ui/AppState.h"
@@ -24,6 +26,8 @@ void installPanels(MainWindow& window) {
     window.setPanel(4, new ItemAdditionPanel(context));
     window.setPanel(5, new LotteryPanel(context));
     window.setPanel(6, new GeneratorPanel(context));
+    window.setPanel(7, new NpcPanel(context));
+    window.setPanel(8, new AnnouncementPanel(context));
     window.setPanel(9, new CleanupPanel(context));
     window.setPanel(10, new ShopPanel(context, state.itemTable, window.loadPercentLabel(), state.appDir));
     window.setPanel(11, new ItemEditorPanel(context, state.itemTable, window.loadPercentLabel(), state.appDir));

@@ -12,8 +12,9 @@ constexpr Endpoint kGameDb{SettingKey::AccSQLHost, SettingKey::MsgSQLDB};
 EditorTable makeTipTable() {
     EditorTable t;
     t.listObjectName = "TipList";
-    t.columns = {{gbk("服务器提示信息"), {"param"}}, {"", {"data"}}, {"", {"id", CellKind::Integer64}}};
-    t.fields = {{gbk("服务器提示信息"), "TipTextField", kTipParam}, {"ID", "TipKeyField", kTipId}};
+    t.columns = {{gbk("服务器提示信息"), {"param"}}, {"", {"data"}, true}, {"", {"id", CellKind::Integer64}, true}};
+    t.selectedRowColour = kScriptListColour;
+    t.fields = {{gbk("服务器提示信息"), "TipTextField", kTipParam}, {"ID", "TipKeyField", kTipId, FieldKind::Hidden}};
     t.formOrder = {kTipTextField, kTipKeyField};
     t.fieldsPerRow = 1;
     t.buttons.read = {gbk("读 取"), "TipReadButton"};

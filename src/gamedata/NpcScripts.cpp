@@ -32,17 +32,23 @@ constexpr NpcColumnInfo kNpcColumns[kNpcCellCount] = {
 EditorTable makeNpcTable() {
     EditorTable t;
     t.listObjectName = "NpcList";
+    // Cell 1 and the two cells without a heading are carried for the pick, not shown.
     for (const auto& c : kNpcColumns) t.columns.push_back({gbk(c.heading), {c.column, c.kind}});
+    for (int hidden : {kNpcCellX, kNpcIdNext, kNpcMapId}) t.columns[static_cast<std::size_t>(hidden)].hidden = true;
     t.fields = {
-        {gbk("NPC 名称:"), "NpcNameField", kNpcName}, {gbk("X 坐标:"), "NpcXField", kNpcCellX},
-        {gbk("Y坐标:"), "NpcYField", kNpcCellY},      {gbk("外    观:"), "NpcLookfaceField", kNpcLookface},
-        {gbk("NPC ID:"), "NpcIdField", kNpcId},       {gbk("脚本ID:"), "NpcTaskField", kNpcTask},
-        {gbk("NPC ID:"), "NpcKeyField", kNpcId},
+        {gbk("NPC 名称:"), "NpcNameField", kNpcName},
+        {gbk("X 坐标:"), "NpcXField", kNpcCellX},
+        {gbk("Y坐标:"), "NpcYField", kNpcCellY},
+        {gbk("外    观:"), "NpcLookfaceField", kNpcLookface},
+        {gbk("NPC ID:"), "NpcIdField", kNpcId},
+        {gbk("脚本ID:"), "NpcTaskField", kNpcTask, FieldKind::ReadOnly},
+        {gbk("NPC ID:"), "NpcKeyField", kNpcId, FieldKind::Hidden},
     };
     t.formOrder = {kNpcNameField, kNpcXField, kNpcYField, kNpcLookfaceField, kNpcIdField, kNpcTaskField, kNpcKeyField};
     t.fieldsPerRow = 1;
     t.buttons.read = {gbk("读取NPC列表"), "NpcReadButton"};
     t.buttons.modify = {gbk("修改"), "NpcModifyButton"};
+    t.selectedRowColour = kScriptListColour;
 
     t.select = "select * from cq_npc,cq_action where cq_npc.task0=cq_action.id";
     t.load = kGameDb;

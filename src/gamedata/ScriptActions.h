@@ -4,12 +4,16 @@
 
 #include "db/DatabaseSession.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace orvane {
+
+// The colour behind the selected row of the script pages' lists (NPCs, script steps, references, tips).
+constexpr uint32_t kScriptListColour = 0x00E080;
 
 // One step of a chain, as the server stores it (GBK text, ids as decimal text).
 struct ActionStep {

@@ -15,7 +15,8 @@ using orvane::test::queryValue;
 
 namespace {
 
-const char* const kTouchedTables[] = {"cq_npc", "cq_action", "cq_map"};
+const std::vector<std::string> kTouchedTables = {"cq_npc", "cq_action", "cq_map"};
+const char* const kKept = "orvane_kept_";
 
 // Each test starts from the demo's NPCs, actions and maps plus a few short ids that a pattern match
 // would confuse, and leaves the tables as it found them:
@@ -28,12 +29,7 @@ class ScriptDb : public ::testing::Test {
 protected:
     void SetUp() override {
         game = test::connectGame(session);
-        for (const char* table : kTouchedTables) {
-            const std::string kept = std::string("orvane_kept_") + table;
-            for (const std::string& sql : {"drop table if exists " + kept, "create table " + kept + " like " + table,
-                                           "insert into " + kept + " select * from " + table})
-                ASSERT_TRUE(DatabaseSession::execute(game, sql)) << game->lastError();
-        }
+        ASSERT_TRUE(test::keepTables(kTouchedTables, kKept));
         exec("insert into cq_action (id, id_next, data, param) values (1000, 1001, 0, 'A1000'), (1001, 0, 0, "
              "'A1001'), (11000, 0, 0, 'A11000'), (21000, 0, 0, 'A21000'), (1100, 1101, 0, 'A1100'), (11101, 0, 0, "
              "'A11101')");
@@ -41,15 +37,7 @@ protected:
         exec("insert into cq_npc (id, name, lookface, mapid, cellx, celly, task0) values (20001, '" + gbk("村长") +
              "', 2001, 10, 50, 60, 1000), (20002, '" + gbk("迷路人") + "', 2002, 100, 70, 80, 1100)");
     }
-    void TearDown() override {
-        for (const char* table : kTouchedTables) {
-            const std::string kept = std::string("orvane_kept_") + table;
-            for (const std::string& sql :
-                 {"delete from " + std::string(table), "insert into " + std::string(table) + " select * from " + kept,
-                  "drop table " + kept})
-                EXPECT_TRUE(DatabaseSession::execute(game, sql)) << game->lastError();
-        }
-    }
+    void TearDown() override { EXPECT_TRUE(test::restoreTables(kTouchedTables, kKept, true)); }
 
     void exec(const std::string& sql) { ASSERT_TRUE(DatabaseSession::execute(game, sql)) << game->lastError(); }
 

@@ -3,6 +3,7 @@
 #include "core/FileIO.h"
 #include "core/Gbk.h"
 
+#include <cstdio>
 #include <mysql.h>
 #include <stdexcept>
 
@@ -28,6 +29,43 @@ std::string queryValue(const ConnectionPtr& connection, const std::string& sql) 
     std::string value;
     DatabaseSession::readField(result, 0, value);
     return value;
+}
+
+bool execGame(const std::vector<std::string>& statements) {
+    DatabaseSession session;
+    ConnectionPtr game = connectGame(session);
+    for (const std::string& sql : statements) {
+        if (DatabaseSession::execute(game, sql)) continue;
+        std::fprintf(stderr, "%s: %s\n", sql.c_str(), game ? game->lastError().c_str() : "no connection");
+        return false;
+    }
+    return true;
+}
+
+std::string gameValue(const std::string& sql) {
+    DatabaseSession session;
+    return queryValue(connectGame(session), sql);
+}
+
+bool keepTables(const std::vector<std::string>& tables, const std::string& prefix) {
+    std::vector<std::string> statements;
+    for (const std::string& table : tables) {
+        const std::string kept = prefix + table;
+        statements.insert(statements.end(), {"drop table if exists " + kept, "create table " + kept + " like " + table,
+                                             "insert into " + kept + " select * from " + table});
+    }
+    return execGame(statements);
+}
+
+bool restoreTables(const std::vector<std::string>& tables, const std::string& prefix, bool dropCopies) {
+    std::vector<std::string> statements;
+    for (const std::string& table : tables) {
+        const std::string kept = prefix + table;
+        statements.insert(statements.end(),
+                          {"delete from " + table, "insert into " + table + " select * from " + kept});
+        if (dropCopies) statements.push_back("drop table " + kept);
+    }
+    return execGame(statements);
 }
 
 void loadFixture(const std::string& database, const std::string& fileName) {
