@@ -3,6 +3,7 @@
 #include "accounts/CharacterPanel.h"
 #include "accounts/PetPanel.h"
 #include "clientfiles/ItemEditorPanel.h"
+#include "gamedata/DropRulePanel.h"
 #include "gamedata/GeneratorPanel.h"
 #include "gamedata/LotteryPanel.h"
 #include "gamedata/MonsterPanel.h"
@@ -17,6 +18,7 @@ void installPanels(MainWindow& window) {
     PanelContext& context = window.context();
     AppState& state = window.state();
     window.setPanel(0, new CharacterPanel(context));
+    window.setPanel(1, new DropRulePanel(context));
     window.setPanel(2, new MonsterPanel(context));
     window.setPanel(5, new LotteryPanel(context));
     window.setPanel(6, new GeneratorPanel(context));

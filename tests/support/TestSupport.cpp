@@ -3,6 +3,7 @@
 #include "core/FileIO.h"
 #include "core/Gbk.h"
 
+#include <iostream>
 #include <mysql.h>
 #include <stdexcept>
 
@@ -28,6 +29,19 @@ std::string queryValue(const ConnectionPtr& connection, const std::string& sql) 
     std::string value;
     DatabaseSession::readField(result, 0, value);
     return value;
+}
+
+bool runOnGame(const std::string& sql) {
+    DatabaseSession session;
+    ConnectionPtr connection = connectGame(session);
+    if (DatabaseSession::execute(connection, sql)) return true;
+    std::cerr << sql << ": " << connection->lastError() << "\n";
+    return false;
+}
+
+std::string gameValue(const std::string& sql) {
+    DatabaseSession session;
+    return queryValue(connectGame(session), sql);
 }
 
 void loadFixture(const std::string& database, const std::string& fileName) {

@@ -17,6 +17,11 @@ ConnectionPtr connectAccount(DatabaseSession& session);
 // Runs a statement and answers the first column of the first row ("" when none).
 std::string queryValue(const ConnectionPtr& connection, const std::string& sql);
 
+// One statement, or one value, on a game-database connection of its own: for screen tests that set up
+// and check rows beside the window. A failed statement prints the server's error.
+bool runOnGame(const std::string& sql);
+std::string gameValue(const std::string& sql);
+
 // Reloads a fixture file (UTF-8 text, sent as GBK) into the named database, so a test starts from the
 // demo data whatever earlier tests changed.
 void loadFixture(const std::string& database, const std::string& fileName);
