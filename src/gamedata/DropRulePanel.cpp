@@ -201,6 +201,8 @@ void DropRulePanel::loadItemPicker(ItemPickerMode mode) {
 }
 
 void DropRulePanel::loadMonsters() {
+    // Emptied even when the guard stops here; a load still running must not refill it.
+    if (m_monsterLoad) m_monsterLoad->cancel();
     m_monsters->clear();
     if (!m_context.requireConnection()) return;
     startLoad(m_monsterLoad, m_monsters, loadInto(loadMonsterPicker));
