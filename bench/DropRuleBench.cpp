@@ -30,7 +30,7 @@ void ShowRule(benchmark::State& state) {
         rule[static_cast<std::size_t>(kRuleFirstSlot + k)] = std::to_string(1000001 + k * 13331);
     for (auto _ : state) {
         DropRuleView view = showDropRule(session, settings, rule);
-        if (view.problem || !view.drop || view.slots[14][kSlotItemName].empty()) state.SkipWithError("not shown");
+        if (view.problem || !view.drop || view.slotRows[14][kSlotItemName].empty()) state.SkipWithError("not shown");
         benchmark::DoNotOptimize(view);
     }
 }

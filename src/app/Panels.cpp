@@ -5,6 +5,7 @@
 #include "clientfiles/ItemEditorPanel.h"
 #include "clientfiles/ShopPanel.h"
 #include "gamedata/AnnouncementPanel.h"
+#include "gamedata/DropRulePanel.h"
 #include "gamedata/GeneratorPanel.h"
 #include "gamedata/ItemTypePanels.h"
 #include "gamedata/LotteryPanel.h"
@@ -21,6 +22,7 @@ void installPanels(MainWindow& window) {
     PanelContext& context = window.context();
     AppState& state = window.state();
     window.setPanel(0, new CharacterPanel(context));
+    window.setPanel(1, new DropRulePanel(context));
     window.setPanel(2, new MonsterPanel(context));
     window.setPanel(3, new ItemTypePanel(context));
     window.setPanel(4, new ItemAdditionPanel(context));

@@ -342,7 +342,7 @@ DropRuleView showDropRule(DatabaseSession& session, const ConnectionSettings& se
             });
         }
     }
-    view.slots = dropSlotRows(rule, items);
+    view.slotRows = dropSlotRows(rule, items);
     if (!ran) view.problem = Message{gbk("读取失败,请检查数据库！"), tip(), MessageIcon::Error};
     return view;
 }

@@ -106,7 +106,7 @@ std::optional<std::string> buildDropSettingsSql(std::string_view groupId);
 
 // What picking a rule shows.
 struct DropRuleView {
-    std::vector<Cells> slots;                     // fifteen rows
+    std::vector<Cells> slotRows;                  // fifteen rows
     std::optional<std::vector<std::string>> drop; // the eight settings' texts; nothing: not found or not read
     std::string chance;                           // "当前怪物爆率": the rule's own chance
     std::optional<Message> problem;               // the look-ups could not run

@@ -152,12 +152,12 @@ TEST_F(DropRuleDb, ShowsEachSlotsOwnItemAndItsMonster) {
         before[i]();
         DropRuleView view = showDropRule(session, settings, rule);
         EXPECT_EQ(view.problem, std::nullopt);
-        ASSERT_EQ(view.slots.size(), 15u);
-        EXPECT_EQ(view.slots[0], (Cells{"1", "10", gbk("短剑"), "5", gbk("战士")}));
-        EXPECT_EQ(view.slots[1], (Cells{"2", "1010", gbk("长剑"), "50", gbk("法师")}));
-        EXPECT_EQ(view.slots[2], (Cells{"3", "420090", gbk("屠龙宝刀"), "130", gbk("战士")}));
-        EXPECT_EQ(view.slots[3], (Cells{"4", "", "", "", ""}));
-        EXPECT_EQ(view.slots[14], (Cells{"15", "150900", gbk("混沌之神圣守护戒"), "120", "0"}));
+        ASSERT_EQ(view.slotRows.size(), 15u);
+        EXPECT_EQ(view.slotRows[0], (Cells{"1", "10", gbk("短剑"), "5", gbk("战士")}));
+        EXPECT_EQ(view.slotRows[1], (Cells{"2", "1010", gbk("长剑"), "50", gbk("法师")}));
+        EXPECT_EQ(view.slotRows[2], (Cells{"3", "420090", gbk("屠龙宝刀"), "130", gbk("战士")}));
+        EXPECT_EQ(view.slotRows[3], (Cells{"4", "", "", "", ""}));
+        EXPECT_EQ(view.slotRows[14], (Cells{"15", "150900", gbk("混沌之神圣守护戒"), "120", "0"}));
         // 108's settings, in the order of the group's fields; 107 "骷髅战士" has other values.
         EXPECT_EQ(view.drop, (std::vector<std::string>{"30", "188", "1300", "650", "175", "108", "3600", "5"}));
         EXPECT_EQ(view.chance, "100");
@@ -165,15 +165,15 @@ TEST_F(DropRuleDb, ShowsEachSlotsOwnItemAndItsMonster) {
 
     // A slot whose item type is gone shows its id alone, not 420090 whose id contains it.
     DropRuleView gone = showDropRule(session, settings, ruleRow("35"));
-    EXPECT_EQ(gone.slots[0], (Cells{"1", "20090", "", "", ""}));
-    EXPECT_EQ(gone.slots[1], (Cells{"2", "720010", gbk("金疮药(小)"), "1", "0"}));
+    EXPECT_EQ(gone.slotRows[0], (Cells{"1", "20090", "", "", ""}));
+    EXPECT_EQ(gone.slotRows[1], (Cells{"2", "720010", gbk("金疮药(小)"), "1", "0"}));
     EXPECT_EQ(gone.chance, "800");
 
     // Without the server the slots still show what the rule holds, and the operator is told.
     DropRuleView offline = showDropRule(session, unreachable(SettingKey::AccSQLHost), rule);
     ASSERT_TRUE(offline.problem);
     EXPECT_EQ(offline.problem->icon, MessageIcon::Error);
-    EXPECT_EQ(offline.slots[1], (Cells{"2", "1010", "", "", ""}));
+    EXPECT_EQ(offline.slotRows[1], (Cells{"2", "1010", "", "", ""}));
     EXPECT_EQ(offline.drop, std::nullopt);
     EXPECT_EQ(offline.chance, "100");
 }
@@ -214,7 +214,7 @@ TEST_F(DropRuleDb, AssignFromEitherPickerThenPickAgain) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const Cells picked = pickerRow(load(c.loader, settings), c.id);
-        const Cells slot = showDropRule(session, settings, rule).slots[static_cast<std::size_t>(c.slot - 1)];
+        const Cells slot = showDropRule(session, settings, rule).slotRows[static_cast<std::size_t>(c.slot - 1)];
 
         SlotChange change = assignDropSlot(session, settings, rule, slot, picked, c.mode);
         EXPECT_EQ(change.outcome.status, EditStatus::Done);
@@ -225,7 +225,7 @@ TEST_F(DropRuleDb, AssignFromEitherPickerThenPickAgain) {
 
         ASSERT_EQ(change.ruleCell, kRuleFirstSlot + c.slot - 1);
         rule[static_cast<std::size_t>(change.ruleCell)] = change.ruleText;
-        EXPECT_EQ(showDropRule(session, settings, rule).slots[static_cast<std::size_t>(c.slot - 1)], c.shownLater);
+        EXPECT_EQ(showDropRule(session, settings, rule).slotRows[static_cast<std::size_t>(c.slot - 1)], c.shownLater);
     }
     EXPECT_EQ(others("9001"), othersBefore);
 }
@@ -233,7 +233,7 @@ TEST_F(DropRuleDb, AssignFromEitherPickerThenPickAgain) {
 TEST_F(DropRuleDb, ClearOfSlot15ChangesItem14Only) {
     const Cells rule = ruleRow("9001");
     const std::string othersBefore = others("9001");
-    const Cells slot = showDropRule(session, settings, rule).slots[14];
+    const Cells slot = showDropRule(session, settings, rule).slotRows[14];
 
     SlotChange change = clearDropSlot(session, settings, rule, slot);
     EXPECT_EQ(change.outcome.status, EditStatus::Done);
