@@ -249,7 +249,7 @@ public:
         initStyleOption(&opt, index);
         opt.state &= ~QStyle::State_HasFocus;
         // The colour follows the selected row; the view's own highlight is not drawn behind it.
-        if (index.row() == m_view->m_model->shownRow(m_view->selectedRow())) {
+        if (index.row() == m_view->selectedShownRow()) {
             opt.state &= ~QStyle::State_Selected;
             painter->fillRect(opt.rect, m_bg);
             opt.backgroundBrush = QBrush(m_bg);
@@ -413,8 +413,16 @@ template <class Change> void ListView::keepSelection(Change&& change) {
     change();
     m_rearranging = true;
     std::vector<int> shown;
-    for (int r : selected)
-        if (int s = m_model->shownRow(r); s >= 0) shown.push_back(s);
+    // Many rows selected (Ctrl+A): one pass over the order instead of a search per row.
+    std::vector<int> shownOf;
+    if (selected.size() > 16) {
+        shownOf.assign(static_cast<std::size_t>(m_model->totalRows()), -1);
+        for (int s = 0; s < m_model->rowCount(); ++s) shownOf[static_cast<std::size_t>(m_model->loadRow(s))] = s;
+    }
+    for (int r : selected) {
+        const int s = shownOf.empty() ? m_model->shownRow(r) : shownOf[static_cast<std::size_t>(r)];
+        if (s >= 0) shown.push_back(s);
+    }
     std::sort(shown.begin(), shown.end());
     QItemSelection selection;
     for (std::size_t i = 0; i < shown.size();) {
@@ -476,10 +484,15 @@ void ListView::setCell(int row, int column, std::string text) { m_model->setCell
 int ListView::rowCount() const { return m_model->totalRows(); }
 int ListView::columnCount() const { return m_model->columnCount(); }
 
-int ListView::selectedRow() const {
+int ListView::selectedShownRow() const {
     QModelIndex current = selectionModel()->currentIndex();
     if (!current.isValid() || !selectionModel()->isRowSelected(current.row(), {})) return -1;
-    return m_model->loadRow(current.row());
+    return current.row();
+}
+
+int ListView::selectedRow() const {
+    const int shown = selectedShownRow();
+    return shown < 0 ? -1 : m_model->loadRow(shown);
 }
 
 void ListView::setSelectedRow(int row) {

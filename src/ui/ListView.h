@@ -160,6 +160,7 @@ private:
     friend class SelectedRowDelegate;
     // Widens the columns to fit the rows [first, rowCount()) while a fill is in its first rows.
     void fitColumns(int first);
+    int selectedShownRow() const; // the selected row's place as shown, -1: none
     void headingClicked(int column);
     void showFilterField();
     void applyFilter();

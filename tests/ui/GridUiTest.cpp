@@ -203,6 +203,16 @@ void GridUiTest::copyGivesTheSelectedRowsTabSeparated() {
     g.list.setSelectedRow(2);
     QTest::keyClick(&g.list, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromUtf8("ID\tname\n100\t剑\n"));
+
+    // Every row selected stays selected through a sort, and copies in the new order.
+    ListView many("Many", {"n"});
+    std::vector<Cells> rows;
+    for (int i = 0; i < 40; ++i) rows.push_back({std::to_string(i)});
+    many.appendBatch(std::move(rows));
+    many.selectAll();
+    many.sortBy(0, Qt::DescendingOrder);
+    QCOMPARE(many.selectionModel()->selectedRows().size(), 40);
+    QCOMPARE(many.copyText().section('\n', 0, 1), QString("39\n38"));
 }
 
 void GridUiTest::exportWritesTheShownRowsInTheChosenEncoding() {
