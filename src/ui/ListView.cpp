@@ -316,7 +316,7 @@ ListView::ListView(const QString& objectName, const QStringList& headings, QWidg
     m_filterBar->setObjectName("FilterBar");
     m_filterBar->setAutoFillBackground(true);
     auto* bar = new QHBoxLayout(m_filterBar);
-    bar->setContentsMargins(2, 2, 2, 2);
+    bar->setContentsMargins(2, 2, 6, 2);
     auto* label = new QLabel(ui("筛选:"), m_filterBar);
     m_filterField = new QLineEdit(m_filterBar);
     m_filterField->setObjectName("FilterField");
