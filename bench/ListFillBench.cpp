@@ -1,7 +1,8 @@
 // Filling a list through the progress window from the database: 200,000 rows of 16 columns of
 // cq_itemtype, offscreen, until the window is gone, against reading the same rows into cells through
 // the session alone. While the list fills, a 1 ms timer on the UI thread records the longest stretch
-// in which no event was processed. Needs the throwaway server (scripts/testdb start).
+// in which no event was processed, and the CPU time the UI thread spent per fill. Needs the throwaway
+// server (scripts/testdb start).
 
 #include "BenchDatabase.h"
 #include "UiStall.h"
@@ -15,10 +16,18 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <ctime>
 
 using namespace orvane;
 
 namespace {
+
+// CPU time of the calling thread, in milliseconds.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 const char* const kSelect = "select * from cq_itemtype order by id limit 200000";
 
@@ -76,6 +85,7 @@ void ListFillThroughProgressWindow(benchmark::State& state) {
     list.show();
 
     double longestGapMs = 0;
+    double uiCpuMs = 0;
     for (auto _ : state) {
         ProgressLoad load;
         load.title = QString::fromUtf8("正在读取..");
@@ -85,12 +95,15 @@ void ListFillThroughProgressWindow(benchmark::State& state) {
                 &cancel);
         };
         LoadResult r;
+        const double cpuBefore = threadCpuMs();
         longestGapMs =
             std::max(longestGapMs, bench::longestStall([&] { r = runProgressLoad(&list, workers, &list, load); }));
+        uiCpuMs += threadCpuMs() - cpuBefore;
         if (list.rowCount() != 200000 || r.delivered != 200000) state.SkipWithError("list not filled");
         state.counters["rows"] = static_cast<double>(list.rowCount());
     }
     state.counters["longest_ui_gap_ms"] = longestGapMs;
+    state.counters["ui_thread_cpu_ms_per_fill"] = uiCpuMs / static_cast<double>(state.iterations());
     workers.shutdown(std::chrono::milliseconds(2000));
 }
 

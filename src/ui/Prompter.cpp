@@ -34,12 +34,14 @@ std::optional<std::filesystem::path> DialogPrompter::openFile(const std::string&
 
 std::optional<std::filesystem::path> DialogPrompter::saveFile(const std::string& title, const QString& filter,
                                                               const QString& defaultSuffix,
-                                                              const std::filesystem::path& initial) {
+                                                              const std::filesystem::path& initial,
+                                                              QString* chosenFilter) {
     QFileDialog dialog(m_parent, toQ(title), pathToQ(initial), filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(defaultSuffix);
     dialog.selectFile(pathToQ(initial));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    if (chosenFilter) *chosenFilter = dialog.selectedNameFilter();
     return pathFromQ(dialog.selectedFiles().first());
 }
 

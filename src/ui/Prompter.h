@@ -23,9 +23,12 @@ public:
     // filter is in Qt's form, e.g. "itemtype.dat (*.dat)". Nothing when cancelled.
     virtual std::optional<std::filesystem::path> openFile(const std::string& title, const QString& filter,
                                                           const std::filesystem::path& initial) = 0;
+    // A filter of several types ("A (*.csv);;B (*.csv)") lets the operator choose one; `chosenFilter`,
+    // when given, receives the one chosen.
     virtual std::optional<std::filesystem::path> saveFile(const std::string& title, const QString& filter,
                                                           const QString& defaultSuffix,
-                                                          const std::filesystem::path& initial) = 0;
+                                                          const std::filesystem::path& initial,
+                                                          QString* chosenFilter = nullptr) = 0;
     virtual std::optional<std::filesystem::path> browseFolder(const std::string& title) = 0;
 
     // A message as the logic answers it.
@@ -42,8 +45,8 @@ public:
     std::optional<std::filesystem::path> openFile(const std::string& title, const QString& filter,
                                                   const std::filesystem::path& initial) override;
     std::optional<std::filesystem::path> saveFile(const std::string& title, const QString& filter,
-                                                  const QString& defaultSuffix,
-                                                  const std::filesystem::path& initial) override;
+                                                  const QString& defaultSuffix, const std::filesystem::path& initial,
+                                                  QString* chosenFilter = nullptr) override;
     std::optional<std::filesystem::path> browseFolder(const std::string& title) override;
 
 private:

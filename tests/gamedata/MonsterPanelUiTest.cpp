@@ -85,6 +85,7 @@ private slots:
     void pickFillsEveryField();
     void modifyWritesEveryColumn();
     void modifyKeepsTheBytesOfFieldsNotTyped();
+    void modifyAfterASortWritesTheRowPicked();
     void modifyReportsWhatItCouldNotStore_data();
     void modifyReportsWhatItCouldNotStore();
     void deleteRemovesTheDeletedRow_data();
@@ -296,6 +297,28 @@ void MonsterPanelUiTest::modifyKeepsTheBytesOfFieldsNotTyped() {
     VERIFY_PROMPTER(ui.h);
     QCOMPARE(column("hex(name)", "7"), std::string("D0A1BCA6CD"));
     QCOMPARE(column("level", "7"), std::string("18"));
+}
+
+// Sorted by ID, descending, with two heading clicks, the second row shown is id 9 while the second row
+// read is id 3: the row the operator clicks is the one the form shows and Modify writes.
+void MonsterPanelUiTest::modifyAfterASortWritesTheRowPicked() {
+    MonsterUi ui;
+    QVERIFY(ui.start());
+    ui.read();
+    QHeaderView* heading = ui.list()->horizontalHeader();
+    const QPoint idHeading(heading->sectionViewportPosition(0) + 5, heading->viewport()->height() / 2);
+    for (int click = 0; click < 2; ++click) QTest::mouseClick(heading->viewport(), Qt::LeftButton, {}, idHeading);
+    QCOMPARE(ui.list()->model()->index(1, 0).data().toString(), QString("9"));
+    QTest::mouseClick(ui.list()->viewport(), Qt::LeftButton, {},
+                      ui.list()->visualRect(ui.list()->model()->index(1, 1)).center());
+    QCOMPARE(ui.text("ID："), QString("9"));
+    QCOMPARE(ui.list()->cell(ui.list()->selectedRow(), 0), std::string("9"));
+    ui.type("等   级:", "55");
+    ui.h.prompter.expectMessage("修改成功", "工具提示", MessageIcon::None);
+    ui.click("MonsterModifyButton");
+    VERIFY_PROMPTER(ui.h);
+    QCOMPARE(column("level", "9"), std::string("55"));
+    QCOMPARE(column("level", "3"), std::string("13"));
 }
 
 void MonsterPanelUiTest::modifyReportsWhatItCouldNotStore_data() {

@@ -12,19 +12,19 @@ const char* kindName(int kind) {
 } // namespace
 
 void ScriptedPrompter::expectMessage(const char* text, const char* caption, MessageIcon icon) {
-    m_script.push_back({Kind::Message, gbk(text), gbk(caption), icon, false, std::nullopt});
+    m_script.push_back({Kind::Message, gbk(text), gbk(caption), icon, false, std::nullopt, {}});
 }
 void ScriptedPrompter::expectYesNo(const char* text, const char* caption, bool answer) {
-    m_script.push_back({Kind::YesNo, gbk(text), gbk(caption), MessageIcon::Question, answer, std::nullopt});
+    m_script.push_back({Kind::YesNo, gbk(text), gbk(caption), MessageIcon::Question, answer, std::nullopt, {}});
 }
 void ScriptedPrompter::expectOpenFile(std::optional<std::filesystem::path> answer) {
-    m_script.push_back({Kind::OpenFile, {}, {}, MessageIcon::None, false, std::move(answer)});
+    m_script.push_back({Kind::OpenFile, {}, {}, MessageIcon::None, false, std::move(answer), {}});
 }
-void ScriptedPrompter::expectSaveFile(std::optional<std::filesystem::path> answer) {
-    m_script.push_back({Kind::SaveFile, {}, {}, MessageIcon::None, false, std::move(answer)});
+void ScriptedPrompter::expectSaveFile(std::optional<std::filesystem::path> answer, QString filter) {
+    m_script.push_back({Kind::SaveFile, {}, {}, MessageIcon::None, false, std::move(answer), std::move(filter)});
 }
 void ScriptedPrompter::expectFolder(std::optional<std::filesystem::path> answer) {
-    m_script.push_back({Kind::Folder, {}, {}, MessageIcon::None, false, std::move(answer)});
+    m_script.push_back({Kind::Folder, {}, {}, MessageIcon::None, false, std::move(answer), {}});
 }
 
 bool ScriptedPrompter::verify(QString* report) const {
@@ -90,12 +90,18 @@ std::optional<std::filesystem::path> ScriptedPrompter::openFile(const std::strin
 
 std::optional<std::filesystem::path> ScriptedPrompter::saveFile(const std::string& title, const QString& filter,
                                                                 const QString& defaultSuffix,
-                                                                const std::filesystem::path& initial) {
+                                                                const std::filesystem::path& initial,
+                                                                QString* chosenFilter) {
     m_lastTitle = title;
     m_lastFilter = filter;
     m_lastSuffix = defaultSuffix;
     m_lastInitial = initial;
     auto step = next(Kind::SaveFile, title);
+    if (step && chosenFilter) {
+        *chosenFilter = step->filter.isEmpty() ? filter.section(";;", 0, 0) : step->filter;
+        if (!filter.split(";;").contains(*chosenFilter))
+            m_failures << QString("chose the type \"%1\", which the dialog does not offer").arg(*chosenFilter);
+    }
     return step ? step->file : std::nullopt;
 }
 

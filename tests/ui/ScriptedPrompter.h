@@ -17,7 +17,8 @@ public:
     void expectMessage(const char* text, const char* caption, MessageIcon icon);
     void expectYesNo(const char* text, const char* caption, bool answer);
     void expectOpenFile(std::optional<std::filesystem::path> answer);
-    void expectSaveFile(std::optional<std::filesystem::path> answer);
+    // `filter`: which of the dialog's types the operator chose (none: the first).
+    void expectSaveFile(std::optional<std::filesystem::path> answer, QString filter = {});
     void expectFolder(std::optional<std::filesystem::path> answer);
 
     // No failure so far and nothing expected left over; the report says what went wrong.
@@ -35,8 +36,8 @@ public:
     std::optional<std::filesystem::path> openFile(const std::string& title, const QString& filter,
                                                   const std::filesystem::path& initial) override;
     std::optional<std::filesystem::path> saveFile(const std::string& title, const QString& filter,
-                                                  const QString& defaultSuffix,
-                                                  const std::filesystem::path& initial) override;
+                                                  const QString& defaultSuffix, const std::filesystem::path& initial,
+                                                  QString* chosenFilter = nullptr) override;
     std::optional<std::filesystem::path> browseFolder(const std::string& title) override;
 
 private:
@@ -48,6 +49,7 @@ private:
         MessageIcon icon = MessageIcon::None;
         bool yes = false;
         std::optional<std::filesystem::path> file;
+        QString filter;
     };
     std::optional<Step> next(Kind kind, const std::string& what);
 
