@@ -24,7 +24,8 @@ namespace orvane {
 
 namespace {
 
-enum Column { IdColumn, TimeColumn, DatabaseColumn, TableColumn, KeyColumn, ChangesColumn, OutcomeColumn };
+// What changed comes last: it is the one text that may run long.
+enum Column { IdColumn, TimeColumn, DatabaseColumn, TableColumn, KeyColumn, OutcomeColumn, ChangesColumn };
 
 std::string timeText(std::time_t when) {
     return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(when))
@@ -47,7 +48,7 @@ std::string outcomeText(const JournalEntry& e) {
 }
 
 Cells entryCells(const JournalEntry& e) {
-    return {decimalText(e.id), timeText(e.when), e.place.database, e.table, e.key, describeChanges(e), outcomeText(e)};
+    return {decimalText(e.id), timeText(e.when), e.place.database, e.table, e.key, outcomeText(e), describeChanges(e)};
 }
 
 } // namespace
@@ -88,14 +89,14 @@ JournalPanel::JournalPanel(PanelContext& context, QWidget* parent) : QWidget(par
     layout->addWidget(m_countLabel);
 
     m_list = new ListView("JournalList",
-                          {ui("编号"), ui("时间"), ui("数据库"), ui("表"), ui("键"), ui("修改内容"), ui("结果")}, this);
+                          {ui("编号"), ui("时间"), ui("数据库"), ui("表"), ui("键"), ui("结果"), ui("修改内容")}, this);
     m_list->setColumns({{ui("编号"), 50},
                         {ui("时间"), 130},
                         {ui("数据库"), 70},
                         {ui("表"), 110},
                         {ui("键"), 110},
-                        {ui("修改内容"), 460},
-                        {ui("结果"), 110}});
+                        {ui("结果"), 110},
+                        {ui("修改内容"), 460}});
     layout->addWidget(m_list, 1);
 
     connect(m_reloadButton, &QPushButton::clicked, this, &JournalPanel::reload);

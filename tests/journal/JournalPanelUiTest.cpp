@@ -19,7 +19,7 @@ namespace {
 
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
-enum Column { IdColumn, TimeColumn, DatabaseColumn, TableColumn, KeyColumn, ChangesColumn, OutcomeColumn };
+enum Column { IdColumn, TimeColumn, DatabaseColumn, TableColumn, KeyColumn, OutcomeColumn, ChangesColumn };
 
 } // namespace
 
