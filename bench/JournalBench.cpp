@@ -4,10 +4,15 @@
 // disk as the program would. Needs the throwaway server (scripts/testdb start).
 //
 // Read the first two times side by side: the difference is the added time per edit, their quotient the
-// ratio. The last two split the added time between the server and the journal file.
+// ratio. The next two split the added time between the server and the journal file. The last two are
+// the item synchronisation of 60,000 items of which 600 change, written to the database by a session
+// without a journal and by one with a journal (each of the 600 updates journaled); they run last, as
+// their data replaces the monster types.
 
 #include "BenchDatabase.h"
+#include "ItemSyncFixture.h"
 #include "TestSupport.h"
+#include "clientfiles/ItemSync.h"
 #include "db/DatabaseSession.h"
 #include "journal/JournaledWrite.h"
 
@@ -99,10 +104,32 @@ void JournalEntryOnly(benchmark::State& state) {
     }
 }
 
+void SyncToDatabase(benchmark::State& state, bool journaled) {
+    auto& f = bench::fixture();
+    if (!f.error.empty()) return state.SkipWithError(f.error.c_str());
+    test::TempDir dir;
+    DatabaseSession session;
+    if (journaled) session.setJournal(std::make_shared<Journal>(dir / kJournalFileName, JournalSettings{}));
+    for (auto _ : state) {
+        state.PauseTiming();
+        ItemTableStore store;
+        store.replace(f.table);
+        state.ResumeTiming();
+        const SyncReport report = synchroniseItems(store, session, f.settings, SyncDirection::ToDatabase, {}, nullptr);
+        state.PauseTiming();
+        if (report.end != SyncEnd::Done || report.written != bench::kDiffering || report.failed() != 0)
+            state.SkipWithError("the run did not write 600 changes");
+        bench::restoreDifferences(f.settings);
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
 BENCHMARK(ModifyAlone)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(ModifyJournaled)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(ModifyWithReads)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(JournalEntryOnly)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(SyncToDatabase, alone, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(SyncToDatabase, journaled, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_MAIN();

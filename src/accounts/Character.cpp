@@ -1,6 +1,7 @@
 #include "accounts/Character.h"
 
 #include "core/TextNumbers.h"
+#include "journal/JournaledWrite.h"
 
 namespace orvane {
 
@@ -169,10 +170,29 @@ std::optional<CharacterOutcome> writeRefused(const R& record) {
     return std::nullopt;
 }
 
-// Runs an update and answers whether it found its row. The connection counts matched rows, so a row
-// written back unchanged counts; a key that names nothing does not.
-bool updateFindsRow(const ConnectionPtr& connection, const std::string& sql) {
-    return connection && DatabaseSession::execute(connection, sql) && DatabaseSession::matchedRows(connection) > 0;
+// Sends one update of the player on screen through the journal, on the account host.
+WriteOutcome writeRow(DatabaseSession& session, const ConnectionPtr& connection, const ConnectionSettings& settings,
+                      SettingKey database, std::string table, std::string condition, std::string sql) {
+    if (!connection) return {};
+    return sessionWrite(session, connection, settings, SettingKey::AccSQLHost, database,
+                        {std::move(table), std::move(condition), std::move(sql)});
+}
+
+// Whether an update found its row. The connection counts matched rows, so a row written back
+// unchanged counts; a key that names nothing does not.
+bool foundRow(const WriteOutcome& write) { return write.ok() && write.matched > 0; }
+
+// A write the journal refused: nothing was sent, and its message says why.
+std::optional<CharacterOutcome> journalRefused(const WriteOutcome& write) {
+    if (write.status != WriteStatus::Refused) return std::nullopt;
+    return failed(journalMessage(write.message));
+}
+
+// A success message, with the journal's warnings when an outcome could not be recorded.
+CharacterOutcome succeeded(AccountMessage shown, std::initializer_list<const WriteOutcome*> writes) {
+    for (const WriteOutcome* write : writes)
+        if (!write->message.empty()) shown.text += "\n" + write->message;
+    return CharacterOutcome{true, std::move(shown)};
 }
 
 // Several accounts may contain the typed text; the one that is named exactly that is the one meant.
@@ -186,8 +206,14 @@ void seekExactName(const ResultPtr& result, std::string_view name) {
     DatabaseSession::firstRow(result);
 }
 
+// The condition of every write to cq_user: the character by its account and its own id.
 std::string characterCondition(const R& record, const Escaper& escape) {
-    return " WHERE (`account_id`='" + escape(record.accountId) + "' AND `id`='" + escape(record.characterId) + "')";
+    return "(`account_id`='" + escape(record.accountId) + "' AND `id`='" + escape(record.characterId) + "')";
+}
+
+// The account by the id the search found: a name in the field could be any account's.
+std::string accountCondition(const R& record, const Escaper& escape) {
+    return "(`id`='" + escape(record.accountId) + "')";
 }
 
 } // namespace
@@ -249,13 +275,23 @@ CharacterOutcome modifyCharacter(DatabaseSession& session, const ConnectionSetti
     // failure message never stands over half a change.
     auto accounts = session.openConnection(settings, SettingKey::AccSQLHost, SettingKey::MsgSQLDC);
     record.gm = hasGmTag(record.characterName);
-    if (!updateFindsRow(accounts, buildAccountUpdateSql(record, escaperOf(accounts)))) return notModified();
+    const Escaper accountEscape = escaperOf(accounts);
+    const WriteOutcome account =
+        writeRow(session, accounts, settings, SettingKey::MsgSQLDC, "account", accountCondition(record, accountEscape),
+                 buildAccountUpdateSql(record, accountEscape));
+    if (auto refused = journalRefused(account)) return *refused;
+    if (!foundRow(account)) return notModified();
     auto game = session.openConnection(settings, SettingKey::AccSQLHost, SettingKey::MsgSQLDB);
-    if (!updateFindsRow(game, buildCharacterUpdateSql(record, escaperOf(game)))) return notModified();
+    const Escaper gameEscape = escaperOf(game);
+    const WriteOutcome character =
+        writeRow(session, game, settings, SettingKey::MsgSQLDB, "cq_user", characterCondition(record, gameEscape),
+                 buildCharacterUpdateSql(record, gameEscape));
+    if (auto refused = journalRefused(character)) return *refused;
+    if (!foundRow(character)) return notModified();
 
     // "血量:" shows what is stored, and that is "血量上线:" once the character row is written.
     record.life = record.maxLife;
-    return CharacterOutcome{true, toolTip("恭喜你修改成功了", AccountMessage::Icon::None)};
+    return succeeded(toolTip("恭喜你修改成功了", AccountMessage::Icon::None), {&account, &character});
 }
 
 CharacterOutcome setGmFlag(DatabaseSession& session, const ConnectionSettings& settings, CharacterRecord& record,
@@ -267,8 +303,11 @@ CharacterOutcome setGmFlag(DatabaseSession& session, const ConnectionSettings& s
     std::string name = on ? withGmTag(record.characterName) : withoutGmTag(record.characterName);
     if (!on) record.characterName = name;
     auto game = session.openConnection(settings, SettingKey::AccSQLHost, SettingKey::MsgSQLDB);
-    const bool executed = game && DatabaseSession::execute(game, buildNameUpdateSql(name, record, escaperOf(game)));
-    const bool stored = executed && DatabaseSession::matchedRows(game) > 0;
+    const Escaper escape = escaperOf(game);
+    const WriteOutcome write = writeRow(session, game, settings, SettingKey::MsgSQLDB, "cq_user",
+                                        characterCondition(record, escape), buildNameUpdateSql(name, record, escape));
+    const bool executed = write.ok();
+    const bool stored = foundRow(write);
     if (stored && on) record.characterName = name;
 
     // Read the character back by its own id, and its account, so the screen shows what is stored and
@@ -282,8 +321,10 @@ CharacterOutcome setGmFlag(DatabaseSession& session, const ConnectionSettings& s
         readAccountOfCharacter(session, settings, SettingKey::AccSQLHost, record);
     }
     record.gm = hasGmTag(record.characterName);
+    if (auto refused = journalRefused(write)) return *refused;
     // A character deleted since the search takes no tag; that is said, not passed over.
     if (executed && !stored) return characterNotFound();
+    if (stored && !write.message.empty()) return CharacterOutcome{true, journalMessage(write.message)};
     return CharacterOutcome{stored, std::nullopt};
 }
 
@@ -293,8 +334,11 @@ CharacterOutcome setProfession(DatabaseSession& session, const ConnectionSetting
     if (auto code = professionCode(comboText)) record.professionCode = *code;
     if (auto refused = writeRefused(record)) return *refused;
     auto game = session.openConnection(settings, SettingKey::AccSQLHost, SettingKey::MsgSQLDB);
-    if (updateFindsRow(game, buildProfessionUpdateSql(record, escaperOf(game))))
-        return CharacterOutcome{true, toolTip("恭喜你修改成功了", AccountMessage::Icon::None)};
+    const Escaper escape = escaperOf(game);
+    const WriteOutcome write = writeRow(session, game, settings, SettingKey::MsgSQLDB, "cq_user",
+                                        characterCondition(record, escape), buildProfessionUpdateSql(record, escape));
+    if (auto refused = journalRefused(write)) return *refused;
+    if (foundRow(write)) return succeeded(toolTip("恭喜你修改成功了", AccountMessage::Icon::None), {&write});
     return failed(message("修改失败", "信息：", AccountMessage::Icon::None));
 }
 
@@ -335,7 +379,7 @@ std::optional<std::string> buildCharacterByIdSql(std::string_view characterId) {
 std::string buildAccountUpdateSql(const CharacterRecord& record, const Escaper& escape) {
     // By the id the search found: a name in the field could be any account's.
     return "UPDATE `account` SET `VIP`='" + escape(record.vip) + "',`superpass`='" + escape(record.superpass) +
-           "' WHERE (`id`='" + escape(record.accountId) + "')";
+           "' WHERE " + accountCondition(record, escape);
 }
 
 std::string buildCharacterUpdateSql(const CharacterRecord& record, const Escaper& escape) {
@@ -374,15 +418,15 @@ std::string buildCharacterUpdateSql(const CharacterRecord& record, const Escaper
         sql += escape(record.*field);
         sql += '\'';
     }
-    return sql + characterCondition(record, escape);
+    return sql + " WHERE " + characterCondition(record, escape);
 }
 
 std::string buildNameUpdateSql(std::string_view name, const CharacterRecord& record, const Escaper& escape) {
-    return "UPDATE `cq_user` SET `name`='" + escape(name) + "'" + characterCondition(record, escape);
+    return "UPDATE `cq_user` SET `name`='" + escape(name) + "' WHERE " + characterCondition(record, escape);
 }
 
 std::string buildProfessionUpdateSql(const CharacterRecord& record, const Escaper& escape) {
-    return "UPDATE `cq_user` SET `profession`='" + escape(record.professionCode) + "'" +
+    return "UPDATE `cq_user` SET `profession`='" + escape(record.professionCode) + "' WHERE " +
            characterCondition(record, escape);
 }
 

@@ -11,6 +11,7 @@
 #include "gamedata/LotteryPanel.h"
 #include "gamedata/MonsterPanel.h"
 #include "gamedata/NpcPanel.h"
+#include "journal/JournalPanel.h"
 #include "maintenance/CleanupPanel.h"
 #include "maintenance/ZoneSettingsPanel.h"
 #include "ui/AppState.h"
@@ -35,6 +36,7 @@ void installPanels(MainWindow& window) {
     window.setPanel(11, new ItemEditorPanel(context, state.itemTable, window.loadPercentLabel(), state.appDir));
     window.setPanel(12, new ZoneSettingsPanel(context));
     window.setPanel(13, new PetPanel(context, state.itemTable));
+    window.setPanel(15, new JournalPanel(context));
 }
 
 } // namespace orvane

@@ -2,6 +2,7 @@
 
 #include "core/Gbk.h"
 #include "core/TextNumbers.h"
+#include "journal/JournaledWrite.h"
 
 #include <algorithm>
 #include <utility>
@@ -118,12 +119,21 @@ Escaper escaperFor(const ConnectionPtr& connection) {
     return [connection](std::string_view text) { return DatabaseSession::escape(connection, text); };
 }
 
-// Sends the update of one record; false when the server refuses it or its row is gone.
-bool sendUpdate(const ConnectionPtr& connection, const Escaper& escape, std::string_view record, SyncReport& report) {
-    const bool sent = DatabaseSession::updateRecords(connection, kTable, syncAssignments(record),
-                                                     syncCondition(recordId(record), recordName(record), escape));
-    if (sent && DatabaseSession::matchedRows(connection) > 0) return true;
-    if (report.error.empty()) report.error = sent ? gbk("数据库中已没有这一行") : connection->lastError();
+// Sends the update of one record through the session's journal, so that each item's write can be
+// taken back on its own; false when the journal refuses it, the server refuses it or its row is gone.
+bool sendUpdate(DatabaseSession& session, const ConnectionPtr& connection, const ConnectionSettings& settings,
+                const Escaper& escape, std::string_view record, SyncReport& report) {
+    std::string condition = syncCondition(recordId(record), recordName(record), escape);
+    std::string statement = std::string("update ") + kTable + " set " + syncAssignments(record) + " where " + condition;
+    const WriteOutcome sent = sessionWrite(session, connection, settings, SettingKey::AccSQLHost, SettingKey::MsgSQLDB,
+                                           {kTable, std::move(condition), std::move(statement)});
+    if (sent.ok() && sent.matched > 0) return true;
+    if (report.error.empty()) {
+        if (sent.status == WriteStatus::Refused)
+            report.error = sent.message;
+        else
+            report.error = sent.ok() ? gbk("数据库中已没有这一行") : sent.serverError;
+    }
     return false;
 }
 
@@ -329,7 +339,7 @@ SyncReport runSync(const SyncPlan& plan, ItemTableStore& store, DatabaseSession&
                 report.notReached = changes.size() - c;
                 break;
             }
-            if (sendUpdate(connection, escape, plan.table->recordAt(changes[c].position), report))
+            if (sendUpdate(session, connection, settings, escape, plan.table->recordAt(changes[c].position), report))
                 ++report.written;
             else
                 addFailure(failures, changes[c].position, changes[c].id);
@@ -421,7 +431,7 @@ SyncReport synchroniseItemByItem(ItemTableStore& store, DatabaseSession& session
                 done = rewriteItem(*copy, i, values);
             }
         } else {
-            done = sendUpdate(connection, escape, record, report);
+            done = sendUpdate(session, connection, settings, escape, record, report);
         }
         if (done) {
             ++report.synchronised;

@@ -263,4 +263,14 @@ std::string DatabaseSession::escape(const ConnectionPtr& connection, std::string
     return connection ? connection->escape(text) : sqlEscape(text);
 }
 
+void DatabaseSession::setJournal(std::shared_ptr<Journal> journal) {
+    std::lock_guard lock(m_mutex);
+    m_journal = std::move(journal);
+}
+
+std::shared_ptr<Journal> DatabaseSession::journal() const {
+    std::lock_guard lock(m_mutex);
+    return m_journal;
+}
+
 } // namespace orvane

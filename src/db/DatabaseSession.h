@@ -23,6 +23,8 @@ struct st_mysql_res;
 
 namespace orvane {
 
+class Journal;
+
 // Initialise the client library once for the process (before any thread uses it).
 void initDatabaseLibrary();
 
@@ -160,10 +162,17 @@ public:
     // Escapes with the connection's character set (the byte-wise escaper without a connection).
     static std::string escape(const ConnectionPtr& connection, std::string_view text);
 
+    // The change journal every row-changing write of the editors goes through (see
+    // journal/JournaledWrite.h). The program sets it once at start-up; a session without one (a test's,
+    // a benchmark's) sends its writes unrecorded.
+    void setJournal(std::shared_ptr<Journal> journal);
+    std::shared_ptr<Journal> journal() const;
+
 private:
     mutable std::mutex m_mutex;
     ConnectionPtr m_connection;
     ResultPtr m_result;
+    std::shared_ptr<Journal> m_journal;
 };
 
 } // namespace orvane

@@ -1,8 +1,41 @@
 #include "gamedata/EditorTable.h"
 
 #include "core/TextNumbers.h"
+#include "journal/JournaledWrite.h"
 
 namespace orvane {
+
+namespace {
+
+// What stands after WHERE in the UPDATE: (`<keyColumn>`='<key>')
+std::string updateCondition(const UpdateStatement& statement, std::string_view key, const Escaper& escape) {
+    return "(`" + statement.keyColumn + "`='" + escape(key) + "')";
+}
+
+// What stands after WHERE in the delete: `<keyColumn>` =<id>
+std::string deleteCondition(const DeleteStatement& statement, std::string_view id) {
+    return "`" + statement.keyColumn + "` =" + std::string(id);
+}
+
+// Sends one row's UPDATE or delete through the session's journal and answers what the editor shows:
+// the journal's own message when it refused (nothing was sent), `failed` when the server refused,
+// `missing` when no row has the key (accepted by the server and changing nothing is no success), else
+// `done`, with the journal's warning when the outcome could not be recorded.
+EditOutcome sendRowWrite(DatabaseSession& session, const ConnectionPtr& connection, const ConnectionSettings& settings,
+                         const Endpoint& endpoint, const JournaledStatement& write,
+                         const std::optional<Message>& failed, const std::optional<Message>& missing,
+                         const std::optional<Message>& done) {
+    const WriteOutcome sent = sessionWrite(session, connection, settings, endpoint.host, endpoint.database, write);
+    if (sent.status == WriteStatus::Refused) return {EditStatus::Refused, journalMessage(sent.message)};
+    if (!sent.ok()) return {EditStatus::Failed, failed};
+    if (sent.matched == 0) return {EditStatus::Failed, missing};
+    if (sent.message.empty()) return {EditStatus::Done, done};
+    Message shown = done.value_or(journalMessage(sent.message));
+    if (done) shown.text += "\n" + sent.message;
+    return {EditStatus::Done, shown};
+}
+
+} // namespace
 
 LoadResult loadEditorRows(const EditorTable& table, DatabaseSession& session, const ConnectionSettings& settings,
                           const EditorRowHandler& onRow, const std::atomic<bool>* cancel) {
@@ -48,13 +81,13 @@ std::string buildUpdateSql(const UpdateStatement& statement, const FieldTexts& f
         first = false;
         sql += '`' + a.column + "`='" + value(a.field) + '\'';
     }
-    sql += " WHERE(`" + statement.keyColumn + "`='" + escape(key) + "')";
+    sql += " WHERE" + updateCondition(statement, key, escape);
     return sql;
 }
 
 std::optional<std::string> buildDeleteSql(const DeleteStatement& statement, std::string_view id) {
     if (!isIntegerText(id)) return std::nullopt;
-    return "delete from " + statement.table + " where `" + statement.keyColumn + "` =" + std::string(id);
+    return "delete from " + statement.table + " where " + deleteCondition(statement, id);
 }
 
 bool sameId(std::string_view cell, std::string_view id) {
@@ -69,12 +102,11 @@ EditOutcome updateEditorRow(const EditorTable& table, DatabaseSession& session, 
     ConnectionPtr connection = session.openConnection(settings, table.modify.host, table.modify.database);
     if (!connection) return {EditStatus::Failed, m.modifyFailed};
     // The connection's own escaper: it knows the character set the server reads the bytes in.
-    std::string sql =
-        buildUpdateSql(*table.update, fields, key, [&](std::string_view text) { return connection->escape(text); });
-    if (!DatabaseSession::execute(connection, sql)) return {EditStatus::Failed, m.modifyFailed};
-    // A key nobody has is accepted by the server and changes nothing: that is no success.
-    if (DatabaseSession::matchedRows(connection) == 0) return {EditStatus::Failed, m.modifyMissing};
-    return {EditStatus::Done, m.modified};
+    const Escaper escape = [&](std::string_view text) { return connection->escape(text); };
+    const JournaledStatement write{table.update->table, updateCondition(*table.update, key, escape),
+                                   buildUpdateSql(*table.update, fields, key, escape)};
+    return sendRowWrite(session, connection, settings, table.modify, write, m.modifyFailed, m.modifyMissing,
+                        m.modified);
 }
 
 EditOutcome deleteEditorRow(const EditorTable& table, DatabaseSession& session, const ConnectionSettings& settings,
@@ -84,9 +116,9 @@ EditOutcome deleteEditorRow(const EditorTable& table, DatabaseSession& session, 
     std::optional<std::string> sql = buildDeleteSql(*table.erase, id);
     if (!sql) return {EditStatus::Refused, m.deleteRefused};
     ConnectionPtr connection = session.openConnection(settings, table.remove.host, table.remove.database);
-    if (!DatabaseSession::execute(connection, *sql)) return {EditStatus::Failed, m.deleteFailed};
-    if (DatabaseSession::matchedRows(connection) == 0) return {EditStatus::Failed, m.deleteMissing};
-    return {EditStatus::Done, m.deleted};
+    if (!connection) return {EditStatus::Failed, m.deleteFailed};
+    const JournaledStatement write{table.erase->table, deleteCondition(*table.erase, id), *sql};
+    return sendRowWrite(session, connection, settings, table.remove, write, m.deleteFailed, m.deleteMissing, m.deleted);
 }
 
 } // namespace orvane

@@ -505,6 +505,21 @@ std::vector<JournalEntry> Journal::entries(const JournalFilter& filter, std::siz
     return out;
 }
 
+std::vector<std::string> Journal::tables(std::string& error) {
+    std::vector<std::string> names;
+    std::lock_guard lock(m_mutex);
+    if (!m_db && !std::filesystem::exists(m_file)) return names;
+    if (!open(error)) return names;
+    // Backups name no table.
+    Statement select(m_statements->get("SELECT DISTINCT tbl FROM entry WHERE length(tbl)>0 ORDER BY tbl"));
+    if (!select.ok()) {
+        error = sqliteError(m_db);
+        return names;
+    }
+    while (select.step() == SQLITE_ROW) names.push_back(select.bytes(0));
+    return names;
+}
+
 std::vector<int64_t> Journal::undoneBy(int64_t id, std::string& error) {
     std::vector<int64_t> ids;
     std::lock_guard lock(m_mutex);

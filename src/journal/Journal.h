@@ -130,6 +130,8 @@ public:
     std::optional<JournalEntry> entry(int64_t id, std::string& error);
     // Entries newest first, at most `limit` of them, with their images.
     std::vector<JournalEntry> entries(const JournalFilter& filter, std::size_t limit, std::string& error);
+    // The tables entries name, each once, in byte order (for the page's table filter).
+    std::vector<std::string> tables(std::string& error);
     // The entries that take back `id`, newest first.
     std::vector<int64_t> undoneBy(int64_t id, std::string& error);
 

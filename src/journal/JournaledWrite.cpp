@@ -216,6 +216,15 @@ WriteOutcome journaledWrite(Journal& journal, const ConnectionPtr& connection, c
     return writeJournaled(journal, connection, place, write, 0);
 }
 
+Message journalMessage(std::string text) { return {std::move(text), gbk("工具提示"), MessageIcon::Error}; }
+
+WriteOutcome sessionWrite(DatabaseSession& session, const ConnectionPtr& connection, const ConnectionSettings& settings,
+                          SettingKey host, SettingKey database, const JournaledStatement& write) {
+    const std::shared_ptr<Journal> journal = session.journal();
+    if (!journal) return send(connection, write.statement);
+    return journaledWrite(*journal, connection, journalPlace(settings, host, database), write);
+}
+
 UndoPlan planUndo(Journal& journal, DatabaseSession& session, const ConnectionSettings& settings, int64_t entryId) {
     UndoPlan plan;
     plan.entryId = entryId;

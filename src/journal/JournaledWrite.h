@@ -14,6 +14,7 @@
 // Undo is two steps so the page can ask first: planUndo works out the statements and whether the rows
 // have changed since the entry (naming the columns), runUndo sends them, each journaled in turn.
 
+#include "core/Message.h"
 #include "db/ConnectionSettings.h"
 #include "db/DatabaseSession.h"
 #include "journal/Journal.h"
@@ -53,6 +54,14 @@ struct WriteOutcome {
 // Records, sends and records again. With journaling turned off the statement is simply sent.
 WriteOutcome journaledWrite(Journal& journal, const ConnectionPtr& connection, const JournalPlace& place,
                             const JournaledStatement& write);
+
+// The write as the editors send it: through the session's journal to the endpoint's server and
+// database, or simply sent when the session has no journal.
+WriteOutcome sessionWrite(DatabaseSession& session, const ConnectionPtr& connection, const ConnectionSettings& settings,
+                          SettingKey host, SettingKey database, const JournaledStatement& write);
+
+// A journal's refusal or warning as a message box shows it.
+Message journalMessage(std::string text);
 
 // One statement an undo sends.
 struct UndoStep {

@@ -1,6 +1,7 @@
 #include "maintenance/CleanupRun.h"
 
 #include "core/Gbk.h"
+#include "journal/JournaledWrite.h"
 
 #include <mysql.h>
 
@@ -91,6 +92,7 @@ private:
     }
     bool openDatabases(const std::vector<const CleanupOption*>& ticked);
     bool backUp(const std::vector<const CleanupOption*>& ticked);
+    bool journalBackup(CleanupDatabase database, const std::string& target);
     bool copyTable(const ConnectionPtr& connection, const std::string& source, const std::string& target,
                    const std::string& table);
     void readIdentityTags();
@@ -166,8 +168,9 @@ bool Cleanup::backUp(const std::vector<const CleanupOption*>& ticked) {
         const std::string& source = m_settings[databaseKey(database)];
         const std::string target = backupDatabaseName(source, now);
         // Account and game data may live in one database; then one backup holds both.
-        if (std::find(m_result.backupDatabases.begin(), m_result.backupDatabases.end(), target) ==
-            m_result.backupDatabases.end()) {
+        const bool created = std::find(m_result.backupDatabases.begin(), m_result.backupDatabases.end(), target) ==
+                             m_result.backupDatabases.end();
+        if (created) {
             write(gbk("正在备份") + databaseLabel(database) + " " + source + gbk(" 到 ") + target + "......" + kCrLf);
             if (!DatabaseSession::execute(connection, "CREATE DATABASE " + quoteIdentifier(target))) {
                 write(gbk("备份失败，无法建立数据库 ") + target + gbk("：") + connection->lastError() + kCrLf);
@@ -183,9 +186,24 @@ bool Cleanup::backUp(const std::vector<const CleanupOption*>& ticked) {
             }
             if (!copyTable(connection, source, target, table)) return false;
         }
+        if (created && !journalBackup(database, target)) return false;
     }
     write(gbk("备份完成，备份数据库：") + joined(m_result.backupDatabases, gbk("、")) + kCrLf);
     return true;
+}
+
+// The wipe is not journaled row by row: its backup is the way back, and the journal names it. A journal
+// that cannot be written stops the run before the first delete, as a failed backup does.
+bool Cleanup::journalBackup(CleanupDatabase database, const std::string& target) {
+    const std::shared_ptr<Journal> journal = m_session.journal();
+    if (!journal || !journal->enabled()) return true;
+    std::string error;
+    if (journal->recordBackup(journalPlace(m_settings, SettingKey::AccSQLHost, databaseKey(database)), target, error))
+        return true;
+    m_result.message =
+        gbk("操作记录无法写入（") + kJournalFileName + ": " + error + gbk("），清理没有执行，没有删除任何数据");
+    stop(CleanupEnd::BackupFailed, m_result.message);
+    return false;
 }
 
 bool Cleanup::copyTable(const ConnectionPtr& connection, const std::string& source, const std::string& target,

@@ -25,12 +25,12 @@
 namespace orvane {
 namespace {
 
-const char* const kPageCaptions[MainWindow::kPageCount] = {"账号管理", "爆率设置", "怪物设置", "物品设置", "物品品质",
-                                                           "抽奖设置", "刷怪设置", "NPC脚本",  "公告设置", "统计清理",
-                                                           "商店物品", "物价编辑", "多区设置", "添加宝宝", "关于工具"};
+const char* const kPageCaptions[MainWindow::kPageCount] = {
+    "账号管理", "爆率设置", "怪物设置", "物品设置", "物品品质", "抽奖设置", "刷怪设置", "NPC脚本",
+    "公告设置", "统计清理", "商店物品", "物价编辑", "多区设置", "添加宝宝", "关于工具", "操作记录"};
 
-// The menu's items and the page each shows. The last item reaches the multi-zone page, which the
-// original menu left without an entry.
+// The menu's items and the page each shows. The multi-zone page, which the original menu left
+// without an entry, and the journal come last.
 struct NavItem {
     const char* text;
     int page;
@@ -38,7 +38,7 @@ struct NavItem {
 const NavItem kNavigation[] = {{"账号物品", 0},  {"爆率设置", 1},  {"怪物设置", 2},  {"物品设置", 3},
                                {"物品品质", 4},  {"抽奖设置", 5},  {"刷怪设置", 6},  {"NPC脚本", 7},
                                {"公告设置", 8},  {"统计清理", 9},  {"商店物品", 10}, {"物品价格", 11},
-                               {"添加宝宝", 13}, {"关于工具", 14}, {"多区设置", 12}};
+                               {"添加宝宝", 13}, {"关于工具", 14}, {"多区设置", 12}, {"操作记录", 15}};
 
 const char* const kAccountInnerPages[] = {"人物管理", "装备管理", "技能管理", "角色物品转移",
                                           "幻兽属性", "幻兽刷星", "军团管理"};

@@ -32,7 +32,7 @@ class DialogPrompter;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr int kPageCount = 15;
+    static constexpr int kPageCount = 16;
 
     // The prompter may be a test's scripted double; without one the window uses real dialogs.
     MainWindow(AppState& state, Prompter* prompter = nullptr, QWidget* parent = nullptr);

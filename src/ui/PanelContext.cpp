@@ -10,6 +10,7 @@ PanelContext::PanelContext(MainWindow& window) : QObject(&window), m_window(wind
 Prompter& PanelContext::prompter() const { return m_window.prompter(); }
 std::shared_ptr<DatabaseSession> PanelContext::session() const { return m_window.state().session; }
 ConnectionSettings PanelContext::connectionSettings() const { return m_window.connectionSettings(); }
+std::shared_ptr<Journal> PanelContext::journal() const { return m_window.state().journal; }
 std::filesystem::path PanelContext::settingsFile() const { return m_window.state().settingsFile(); }
 WorkerPool& PanelContext::workers() const { return m_window.state().workers; }
 QWidget* PanelContext::dialogParent() const { return &m_window; }

@@ -19,6 +19,7 @@ class QWidget;
 namespace orvane {
 
 class DatabaseSession;
+class Journal;
 class ListView;
 class MainWindow;
 class Prompter;
@@ -43,6 +44,8 @@ public:
     // The seven connection texts as the fields hold them now: read once at the start of an operation.
     ConnectionSettings connectionSettings() const;
     std::filesystem::path settingsFile() const;
+    // The change journal of the installation (shared with the workers, like the session).
+    std::shared_ptr<Journal> journal() const;
     WorkerPool& workers() const;
     // The window that dialogs and progress windows of a panel belong to.
     QWidget* dialogParent() const;

@@ -1,3 +1,4 @@
+#include "JournalProbe.h"
 #include "TestSupport.h"
 #include "core/Gbk.h"
 #include "gamedata/MonsterTypes.h"
@@ -6,54 +7,19 @@
 #include <gtest/gtest.h>
 
 using namespace orvane;
+using orvane::test::kData;
+using orvane::test::kGbkName;
+using orvane::test::kName;
 using orvane::test::queryValue;
+using orvane::test::rowBytes;
 
 namespace {
-
-// A latin1 table and a gbk column, a NULL-able text, a binary column: what an undo must put back
-// byte for byte. Created by the test; the demo tables stay as they are.
-constexpr const char* kProbeTable = R"(
-CREATE TABLE journal_probe (
-  id      int unsigned NOT NULL,
-  name    varchar(32)  NOT NULL DEFAULT '',
-  gbkname varchar(32)  CHARACTER SET gbk DEFAULT NULL,
-  note    varchar(32)  DEFAULT NULL,
-  data    blob         DEFAULT NULL,
-  level   smallint     DEFAULT NULL,
-  PRIMARY KEY (id)
-) ENGINE=InnoDB DEFAULT CHARSET=latin1)";
-
-// GBK characters whose trail byte is 0x5C ("\x95\x5C") or a quote, with quotes and a backslash around.
-const std::string kName = std::string("\x95\x5C", 2) + "'" + gbk("稻草人") + "\"\\";
-const std::string kGbkName = gbk("野兔") + std::string("\x95\x5C", 2) + "''";
-const std::string kData = std::string("\x00\x5C\xFF\x27\x0D\x0A", 6);
-
-// Every column of a row as the server holds it: HEX of each value, NULL named as such.
-std::string rowBytes(const ConnectionPtr& c, const std::string& table, const std::string& condition) {
-    DatabaseSession scratch;
-    std::string columns = queryValue(c, "SELECT GROUP_CONCAT(CONCAT('IFNULL(HEX(`', column_name, '`),''NULL'')') "
-                                        "ORDER BY ordinal_position) FROM information_schema.columns "
-                                        "WHERE table_schema=DATABASE() AND table_name='" +
-                                            table + "'");
-    std::string sql = "SELECT CONCAT_WS('|'," + columns + ") FROM `" + table + "` WHERE " + condition;
-    if (!DatabaseSession::execute(c, sql)) throw std::runtime_error(sql + ": " + c->lastError());
-    auto result = scratch.storeResult(c);
-    if (DatabaseSession::rowCount(result) == 0) return "(none)";
-    std::string value;
-    DatabaseSession::readField(result, 0, value);
-    return value;
-}
 
 class JournalDb : public ::testing::Test {
 protected:
     void SetUp() override {
         c = test::connectGame(session);
-        ASSERT_TRUE(DatabaseSession::execute(c, "DROP TABLE IF EXISTS journal_probe")) << c->lastError();
-        ASSERT_TRUE(DatabaseSession::execute(c, kProbeTable)) << c->lastError();
-        ASSERT_TRUE(DatabaseSession::execute(c, "INSERT INTO journal_probe VALUES (1,'" + c->escape(kName) + "','" +
-                                                    c->escape(kGbkName) + "',NULL,'" + c->escape(kData) +
-                                                    "',7),(2,'',NULL,'',NULL,NULL)"))
-            << c->lastError();
+        test::createProbe(c);
     }
     void TearDown() override { DatabaseSession::execute(c, "DROP TABLE IF EXISTS journal_probe"); }
 

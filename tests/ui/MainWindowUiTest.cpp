@@ -132,7 +132,7 @@ void MainWindowUiTest::navigationShowsPages() {
     UiHarness h;
     QVERIFY(h.start());
     auto* menu = h.find<QListWidget>("NavigationMenu");
-    QCOMPARE(menu->count(), 15);
+    QCOMPARE(menu->count(), 16);
     auto choose = [&](const char* item) {
         auto found = menu->findItems(QString::fromUtf8(item), Qt::MatchExactly);
         QVERIFY(!found.isEmpty());

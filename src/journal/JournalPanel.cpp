@@ -1,0 +1,254 @@
+#include "journal/JournalPanel.h"
+
+#include "core/Gbk.h"
+#include "core/TextNumbers.h"
+#include "db/RowLoader.h"
+#include "db/SqlEscape.h"
+#include "journal/JournaledWrite.h"
+#include "ui/GbkQt.h"
+#include "ui/ListView.h"
+#include "ui/PanelContext.h"
+#include "ui/Prompter.h"
+#include "ui/Workers.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+namespace {
+
+// What changed comes last: it is the one text that may run long.
+enum Column { IdColumn, TimeColumn, DatabaseColumn, TableColumn, KeyColumn, OutcomeColumn, ChangesColumn };
+
+std::string timeText(std::time_t when) {
+    return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(when))
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+        .toStdString();
+}
+
+std::string outcomeText(const JournalEntry& e) {
+    std::string text;
+    switch (e.outcome) {
+    case JournalOutcome::Done:
+        text = e.kind == JournalKind::Backup ? gbk("完成")
+                                             : gbk("完成，") + decimalText(static_cast<int64_t>(e.matched)) + gbk("行");
+        break;
+    case JournalOutcome::Failed: text = gbk("失败：") + e.error; break;
+    case JournalOutcome::Pending: text = gbk("结果没有记下"); break;
+    }
+    if (e.undoes) text += gbk("（撤销第") + decimalText(e.undoes) + gbk("条）");
+    return text;
+}
+
+Cells entryCells(const JournalEntry& e) {
+    return {decimalText(e.id), timeText(e.when), e.place.database, e.table, e.key, outcomeText(e), describeChanges(e)};
+}
+
+} // namespace
+
+struct JournalPanel::Loaded {
+    std::vector<Cells> rows;
+    bool more = false; // there are older entries than the page shows
+    std::vector<std::string> tables;
+    std::string error;
+};
+
+JournalPanel::JournalPanel(PanelContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
+    setObjectName("JournalPanel");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* filters = new QHBoxLayout;
+    filters->addWidget(new QLabel(ui("表："), this));
+    m_tableFilter = new QComboBox(this);
+    m_tableFilter->setObjectName("JournalTableFilter");
+    m_tableFilter->setMinimumContentsLength(16);
+    m_tableFilter->addItem(ui("全部"), QByteArray());
+    filters->addWidget(m_tableFilter);
+    filters->addWidget(new QLabel(ui("内容："), this));
+    m_textFilter = new QLineEdit(this);
+    m_textFilter->setObjectName("JournalTextFilter");
+    filters->addWidget(m_textFilter, 1);
+    m_reloadButton = new QPushButton(ui("刷新"), this);
+    m_reloadButton->setObjectName("JournalReloadButton");
+    filters->addWidget(m_reloadButton);
+    m_undoButton = new QPushButton(ui("撤销"), this);
+    m_undoButton->setObjectName("JournalUndoButton");
+    filters->addWidget(m_undoButton);
+    layout->addLayout(filters);
+
+    m_countLabel = new QLabel(this);
+    m_countLabel->setObjectName("JournalCount");
+    layout->addWidget(m_countLabel);
+
+    m_list = new ListView("JournalList",
+                          {ui("编号"), ui("时间"), ui("数据库"), ui("表"), ui("键"), ui("结果"), ui("修改内容")}, this);
+    m_list->setColumns({{ui("编号"), 50},
+                        {ui("时间"), 130},
+                        {ui("数据库"), 70},
+                        {ui("表"), 110},
+                        {ui("键"), 110},
+                        {ui("结果"), 110},
+                        {ui("修改内容"), 460}});
+    layout->addWidget(m_list, 1);
+
+    connect(m_reloadButton, &QPushButton::clicked, this, &JournalPanel::reload);
+    connect(m_textFilter, &QLineEdit::returnPressed, this, &JournalPanel::reload);
+    connect(m_tableFilter, &QComboBox::activated, this, &JournalPanel::reload);
+    connect(m_undoButton, &QPushButton::clicked, this, &JournalPanel::undoClicked);
+}
+
+JournalPanel::~JournalPanel() {
+    // An undo still waiting for its question is answered No.
+    if (m_cancel) m_cancel->store(true);
+}
+
+void JournalPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    reload();
+}
+
+void JournalPanel::reload() {
+    if (m_loading) {
+        m_reloadAgain = true;
+        return;
+    }
+    JournalFilter filter;
+    filter.table = m_tableFilter->currentData().toByteArray().toStdString();
+    std::optional<std::string> text = fromQ(m_textFilter->text());
+    if (!text) {
+        // A character GBK has no way to write is in no entry.
+        m_list->clear();
+        m_countLabel->setText(ui("没有符合条件的记录"));
+        return;
+    }
+    filter.text = std::move(*text);
+
+    m_loading = true;
+    m_reloadAgain = false;
+    updateButtons();
+    auto journal = m_context.journal();
+    const QPointer<QObject> receiver(this);
+    const QPointer<JournalPanel> self(this);
+    auto started = m_context.workers().start([journal, filter, receiver, self](const std::atomic<bool>&, UiGate& gate) {
+        auto result = std::make_shared<Loaded>();
+        std::vector<JournalEntry> entries = journal->entries(filter, kShownEntries + 1, result->error);
+        result->more = entries.size() > kShownEntries;
+        if (result->more) entries.pop_back();
+        result->rows.reserve(entries.size());
+        for (const auto& e : entries) result->rows.push_back(entryCells(e));
+        std::string tablesError;
+        result->tables = journal->tables(tablesError);
+        gate.post(receiver, [self, result] {
+            if (self) self->loaded(*result);
+        });
+    });
+    if (started->load()) {
+        // The pool takes no more work: the program is closing.
+        m_loading = false;
+        updateButtons();
+    }
+}
+
+void JournalPanel::loaded(const Loaded& result) {
+    m_loading = false;
+    updateButtons();
+    if (m_reloadAgain) {
+        reload();
+        return;
+    }
+    // The table filter offers every table the journal names; the chosen one stays chosen.
+    const QByteArray chosen = m_tableFilter->currentData().toByteArray();
+    m_tableFilter->clear();
+    m_tableFilter->addItem(ui("全部"), QByteArray());
+    for (const auto& table : result.tables)
+        m_tableFilter->addItem(toQ(table), QByteArray(table.data(), static_cast<qsizetype>(table.size())));
+    const int index = m_tableFilter->findData(chosen);
+    if (index >= 0) {
+        m_tableFilter->setCurrentIndex(index);
+    } else {
+        m_tableFilter->addItem(toQ(chosen.toStdString()), chosen);
+        m_tableFilter->setCurrentIndex(m_tableFilter->count() - 1);
+    }
+
+    m_list->clear();
+    std::vector<Cells> rows = result.rows;
+    const auto count = static_cast<int64_t>(rows.size());
+    m_list->appendBatch(std::move(rows));
+    std::string status;
+    if (!result.error.empty())
+        status = gbk("无法读取操作记录：") + result.error;
+    else if (result.more)
+        status = gbk("显示最新的") + decimalText(count) + gbk("条记录");
+    else
+        status = gbk("共") + decimalText(count) + gbk("条记录");
+    if (!m_context.journal()->enabled()) status += gbk("（操作记录已关闭：Journal=0）");
+    m_countLabel->setText(toQ(status));
+}
+
+void JournalPanel::undoClicked() {
+    if (m_undoing) return;
+    const int row = m_list->selectedRow();
+    if (row < 0) {
+        m_context.prompter().message(gbk("请先选择要撤销的记录"), gbk("工具提示"), MessageIcon::Information);
+        return;
+    }
+    const std::string id = m_list->cell(row, IdColumn);
+    if (!isIntegerText(id) || !m_context.requireConnection()) return;
+
+    m_undoing = true;
+    updateButtons();
+    auto journal = m_context.journal();
+    auto session = m_context.session();
+    const ConnectionSettings settings = m_context.connectionSettings();
+    Prompter* prompter = &m_context.prompter();
+    const QPointer<QObject> receiver(this);
+    const QPointer<JournalPanel> self(this);
+    const int64_t entryId = parseInt64Text(id);
+    m_cancel = m_context.workers().start(
+        [journal, session, settings, prompter, receiver, self, entryId](const std::atomic<bool>& cancel, UiGate& gate) {
+            const UndoPlan plan = planUndo(*journal, *session, settings, entryId);
+            bool ran = false, ok = false;
+            std::string message;
+            if (!plan.refusal.empty()) {
+                message = plan.refusal;
+            } else if (gate.askYesNo(receiver, *prompter, plan.question, gbk("工具提示"), cancel)) {
+                const UndoOutcome outcome = runUndo(*journal, plan);
+                ran = true;
+                ok = outcome.ok;
+                message = outcome.message;
+            }
+            gate.post(receiver, [self, ran, ok, message] {
+                if (self) self->undoFinished(ran, ok, message);
+            });
+        });
+    if (m_cancel->load()) {
+        m_undoing = false;
+        updateButtons();
+    }
+}
+
+void JournalPanel::undoFinished(bool ran, bool ok, const std::string& message) {
+    m_undoing = false;
+    m_cancel.reset();
+    updateButtons();
+    if (!message.empty())
+        m_context.prompter().message(message, gbk("工具提示"),
+                                     ok || !ran ? MessageIcon::Information : MessageIcon::Error);
+    // What the undo wrote is an entry of its own, and a failed one may have written some of its steps.
+    if (ran) reload();
+}
+
+void JournalPanel::updateButtons() {
+    m_undoButton->setEnabled(!m_undoing);
+    m_reloadButton->setEnabled(!m_loading);
+}
+
+} // namespace orvane

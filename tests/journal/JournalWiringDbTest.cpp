@@ -1,0 +1,267 @@
+// The journal as the program uses it: the session carries it, and every editor's write goes through it.
+
+#include "../clientfiles/ItemFileBytes.h"
+#include "JournalProbe.h"
+#include "TestSupport.h"
+#include "accounts/Character.h"
+#include "clientfiles/ItemSync.h"
+#include "core/Gbk.h"
+#include "core/TextNumbers.h"
+#include "gamedata/EditorTable.h"
+#include "journal/JournaledWrite.h"
+#include "maintenance/CleanupRun.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+using namespace orvane;
+using orvane::test::kData;
+using orvane::test::kGbkName;
+using orvane::test::probeEditor;
+using orvane::test::queryValue;
+using orvane::test::rowBytes;
+
+namespace {
+
+const std::string kRefusedPrefix = gbk("操作记录无法写入（Journal.db: ");
+
+class JournalWiringDb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        c = test::connectGame(checks);
+        test::createProbe(c);
+        session.setJournal(journal);
+    }
+    void TearDown() override {
+        DatabaseSession::execute(c, "DROP TABLE IF EXISTS journal_probe");
+        DatabaseSession::execute(c, "DELETE FROM cq_itemtype WHERE id < 100000");
+        for (const auto& database : backups) DatabaseSession::execute(c, "DROP DATABASE IF EXISTS `" + database + "`");
+        // A test stopped half-way may have left demo rows changed.
+        if (demoTouched && HasFailure()) test::reloadDemoData();
+    }
+
+    // The entries of the journal, newest first.
+    std::vector<JournalEntry> entries(const std::string& table = {}) {
+        std::string error;
+        auto found = journal->entries({table, {}}, 1000, error);
+        EXPECT_EQ(error, "");
+        return found;
+    }
+    // Plans and runs the undo of an entry the way the page does after a Yes.
+    void undo(int64_t id) {
+        UndoPlan plan = planUndo(*journal, session, settings, id);
+        ASSERT_EQ(plan.refusal, "") << id;
+        UndoOutcome outcome = runUndo(*journal, plan);
+        ASSERT_TRUE(outcome.ok) << outcome.message;
+    }
+    // Gives the session a journal that cannot be written: its place is taken by a folder.
+    void blockJournal() {
+        journal = std::make_shared<Journal>(dir / "taken" / kJournalFileName, JournalSettings{});
+        std::filesystem::create_directories(journal->file());
+        session.setJournal(journal);
+    }
+    std::string probe(int id) { return rowBytes(c, "journal_probe", "id=" + std::to_string(id)); }
+
+    DatabaseSession checks;
+    ConnectionPtr c;
+    DatabaseSession session;
+    ConnectionSettings settings = test::serverSettings();
+    test::TempDir dir;
+    std::shared_ptr<Journal> journal = std::make_shared<Journal>(dir / kJournalFileName, JournalSettings{});
+    std::vector<std::string> backups;
+    bool demoTouched = false;
+};
+
+// Modify and Delete of an editor, each taken back from the journal: the row is the same byte for
+// byte (GBK names with 0x5C trail bytes and quotes, NULL apart from empty, binary data).
+TEST_F(JournalWiringDb, EditorModifyAndDeleteAreTakenBackByteForByte) {
+    const EditorTable table = probeEditor();
+    const std::string original = probe(1), untouched = probe(2);
+    const std::string newName = gbk("稻") + std::string("\x95\x5C", 2) + "'\\";
+
+    EditOutcome modified = updateEditorRow(table, session, settings, {newName, "", "x", "9", "1"}, "1");
+    ASSERT_TRUE(modified.ok());
+    EXPECT_EQ(modified.message, table.messages.modified);
+    EXPECT_EQ(queryValue(c, "SELECT name FROM journal_probe WHERE id=1"), newName);
+    auto list = entries();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].table, "journal_probe");
+    EXPECT_EQ(list[0].key, "id=1");
+    EXPECT_EQ(list[0].place.database, settings[SettingKey::MsgSQLDB]);
+    undo(list[0].id);
+    EXPECT_EQ(probe(1), original);
+
+    EditOutcome deleted = deleteEditorRow(table, session, settings, "1");
+    ASSERT_TRUE(deleted.ok());
+    EXPECT_EQ(deleted.message, table.messages.deleted);
+    EXPECT_EQ(probe(1), "(none)");
+    list = entries();
+    ASSERT_EQ(list.size(), 3u); // the modify, its undo, the delete
+    EXPECT_EQ(list[0].kind, JournalKind::Delete);
+    EXPECT_EQ(*imageValue(list[0].before.at(0), "data"), kData);
+    undo(list[0].id);
+    EXPECT_EQ(probe(1), original);
+    EXPECT_EQ(probe(2), untouched);
+
+    // An id nobody has is still no success, journaled or not.
+    EXPECT_EQ(updateEditorRow(table, session, settings, {"n", "", "", "1", "9"}, "9").message,
+              table.messages.modifyMissing);
+    EXPECT_EQ(deleteEditorRow(table, session, settings, "9").message, table.messages.deleteMissing);
+}
+
+// The character editor: the account row and the character row are two entries, each taken back alone.
+TEST_F(JournalWiringDb, CharacterModifyIsJournaledRowByRow) {
+    demoTouched = true;
+    test::reloadDemoData();
+    DatabaseSession accountChecks;
+    ConnectionPtr accounts = test::connectAccount(accountChecks);
+    CharacterRecord record;
+    record.account = "ab";
+    ASSERT_TRUE(queryCharacterByAccount(session, settings, record).ok);
+    const std::string accountRow = rowBytes(accounts, "account", "id=" + record.accountId);
+    const std::string characterRow = rowBytes(c, "cq_user", "id=" + record.characterId);
+    record.vip = "3";
+    record.characterName = kGbkName;
+    record.money = "123";
+    ASSERT_TRUE(modifyCharacter(session, settings, record).ok);
+    ASSERT_NE(rowBytes(c, "cq_user", "id=" + record.characterId), characterRow);
+
+    auto list = entries();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1].table, "account");
+    EXPECT_EQ(list[1].place.database, settings[SettingKey::MsgSQLDC]);
+    EXPECT_EQ(list[0].table, "cq_user");
+    undo(list[0].id);
+    EXPECT_EQ(rowBytes(c, "cq_user", "id=" + record.characterId), characterRow);
+    EXPECT_NE(rowBytes(accounts, "account", "id=" + record.accountId), accountRow);
+    undo(list[1].id);
+    EXPECT_EQ(rowBytes(accounts, "account", "id=" + record.accountId), accountRow);
+}
+
+// A journal that cannot be written: every kind of write is refused with the journal's message, and
+// nothing reaches the server.
+TEST_F(JournalWiringDb, AJournalThatCannotBeWrittenRefusesEveryWrite) {
+    demoTouched = true;
+    test::reloadDemoData();
+    CharacterRecord record;
+    record.account = "ab";
+    ASSERT_TRUE(queryCharacterByAccount(session, settings, record).ok);
+    record.vip = "3";
+    record.money = "123";
+    ASSERT_TRUE(DatabaseSession::execute(c, "INSERT INTO cq_itemtype SET id=4001, name='x', price=1"));
+    const std::string probeRows = probe(1) + probe(2);
+    const std::string userRow = rowBytes(c, "cq_user", "id=" + record.characterId);
+    blockJournal();
+
+    const EditorTable table = probeEditor();
+    EditOutcome modify = updateEditorRow(table, session, settings, {"n", "g", "x", "9", "1"}, "1");
+    EditOutcome remove = deleteEditorRow(table, session, settings, "2");
+    CharacterOutcome character = modifyCharacter(session, settings, record);
+    CharacterOutcome profession = setProfession(session, settings, record, record.professionName);
+    const std::pair<const char*, std::optional<Message>> shownMessages[] = {{"modify", modify.message},
+                                                                            {"delete", remove.message},
+                                                                            {"character", character.message},
+                                                                            {"profession", profession.message}};
+    for (const auto& [what, shown] : shownMessages) {
+        ASSERT_TRUE(shown) << what;
+        EXPECT_EQ(shown->text.rfind(kRefusedPrefix, 0), 0u) << what << ": " << gbkToUtf8(shown->text);
+        EXPECT_EQ(shown->icon, MessageIcon::Error) << what;
+    }
+    EXPECT_EQ(modify.status, EditStatus::Refused);
+    EXPECT_EQ(remove.status, EditStatus::Refused);
+    EXPECT_FALSE(character.ok);
+    EXPECT_FALSE(profession.ok);
+
+    ItemValues values;
+    values.set(ItemField::Id, 4001).set(ItemField::Name, std::string("x")).set(ItemField::Price, 2);
+    const std::string item = *buildItemRecord(values, kItemRecordSize);
+    ItemTableStore store;
+    auto items = std::make_shared<ItemTable>();
+    items->loadItemBytes(test::itemFile(1, {4001}, {item}), kItemRecordSize);
+    store.replace(items);
+    SyncReport sync = synchroniseItems(store, session, settings, SyncDirection::ToDatabase, {}, nullptr);
+    EXPECT_EQ(sync.failedIds, std::vector<int32_t>{4001});
+    EXPECT_EQ(sync.error.rfind(kRefusedPrefix, 0), 0u) << gbkToUtf8(sync.error);
+
+    EXPECT_EQ(probe(1) + probe(2), probeRows);
+    EXPECT_EQ(rowBytes(c, "cq_user", "id=" + record.characterId), userRow);
+    EXPECT_EQ(queryValue(c, "SELECT price FROM cq_itemtype WHERE id=4001"), "1");
+}
+
+// The sync writes one entry per item it changes; each can be taken back on its own, in any order.
+TEST_F(JournalWiringDb, SyncUpdatesAreJournaledAndUndoneOneByOne) {
+    std::vector<std::string> records;
+    std::vector<int32_t> ids = {4001, 4002, 4003};
+    std::vector<std::string> originals;
+    for (int32_t id : ids) {
+        const std::string name = gbk("剑") + std::string("\x95\x5C", 2) + decimalText(id);
+        ASSERT_TRUE(DatabaseSession::execute(c, "INSERT INTO cq_itemtype SET id=" + decimalText(id) + ", name='" +
+                                                    c->escape(name) + "', price=10, req_level=NULL"));
+        originals.push_back(rowBytes(c, "cq_itemtype", "id=" + decimalText(id)));
+        ItemValues values;
+        values.set(ItemField::Id, id).set(ItemField::Name, name).set(ItemField::Price, id);
+        records.push_back(*buildItemRecord(values, kItemRecordSize));
+    }
+    ItemTableStore store;
+    auto items = std::make_shared<ItemTable>();
+    items->loadItemBytes(test::itemFile(3, ids, records), kItemRecordSize);
+    store.replace(items);
+    SyncReport report = synchroniseItems(store, session, settings, SyncDirection::ToDatabase, {}, nullptr);
+    ASSERT_EQ(report.written, 3u);
+
+    auto list = entries("cq_itemtype");
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].key, "id=4003");
+    EXPECT_EQ(list[2].key, "id=4001");
+    // The middle one first: only its row goes back.
+    undo(list[1].id);
+    EXPECT_EQ(rowBytes(c, "cq_itemtype", "id=4002"), originals[1]);
+    EXPECT_EQ(queryValue(c, "SELECT price FROM cq_itemtype WHERE id=4001"), "4001");
+    EXPECT_EQ(queryValue(c, "SELECT price FROM cq_itemtype WHERE id=4003"), "4003");
+    undo(list[2].id);
+    undo(list[0].id);
+    for (std::size_t k = 0; k < ids.size(); ++k)
+        EXPECT_EQ(rowBytes(c, "cq_itemtype", "id=" + decimalText(ids[k])), originals[k]) << ids[k];
+}
+
+// The new-zone wipe is one entry naming its backup; a journal that cannot say so stops the wipe
+// before anything is deleted.
+TEST_F(JournalWiringDb, NewZoneWipeNamesItsBackup) {
+    demoTouched = true;
+    const std::string friends = queryValue(c, "SELECT count(*) FROM cq_friend");
+    ASSERT_NE(friends, "0");
+    auto run = [&] {
+        CleanupResult result = runCleanup(session, settings, {{11}, true}, nullptr, {});
+        backups.insert(backups.end(), result.backupDatabases.begin(), result.backupDatabases.end());
+        return result;
+    };
+
+    CleanupResult wiped = run();
+    ASSERT_EQ(wiped.end, CleanupEnd::Done);
+    ASSERT_EQ(wiped.backupDatabases.size(), 1u);
+    EXPECT_EQ(queryValue(c, "SELECT count(*) FROM cq_friend"), "0");
+    auto list = entries();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].kind, JournalKind::Backup);
+    EXPECT_EQ(list[0].key, wiped.backupDatabases[0]);
+    EXPECT_EQ(list[0].place.database, settings[SettingKey::MsgSQLDB]);
+    EXPECT_NE(planUndo(*journal, session, settings, list[0].id).refusal.find(wiped.backupDatabases[0]),
+              std::string::npos);
+    // The backup is the way back.
+    ASSERT_TRUE(DatabaseSession::execute(c, "INSERT INTO cq_friend SELECT * FROM `" + wiped.backupDatabases[0] +
+                                                "`.cq_friend"));
+    ASSERT_EQ(queryValue(c, "SELECT count(*) FROM cq_friend"), friends);
+
+    blockJournal();
+    std::this_thread::sleep_for(std::chrono::seconds(1)); // a backup name of its own
+    CleanupResult refused = run();
+    EXPECT_EQ(refused.end, CleanupEnd::BackupFailed);
+    EXPECT_EQ(refused.message.rfind(gbk("操作记录无法写入"), 0), 0u) << gbkToUtf8(refused.message);
+    EXPECT_EQ(queryValue(c, "SELECT count(*) FROM cq_friend"), friends);
+}
+
+} // namespace
