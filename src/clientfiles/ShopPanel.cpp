@@ -35,9 +35,11 @@ namespace orvane {
 namespace {
 
 const char* const kShopFilter = "shop.dat (*.dat)";
-// Rows a pass hands to the screen at a time: small enough that the list visibly fills and the window
-// keeps answering, large enough that a shop of thousands of goods is not a thousand posts.
-constexpr std::size_t kPassBatch = 200;
+// Rows a pass hands to the screen at a time: the first few at once, so the list shows them and the
+// operator can pick one while the rest arrive; then larger batches, since every hand-over costs a
+// wake-up of the screen thread and the window keeps answering either way.
+constexpr std::size_t kFirstPassBatch = 200;
+constexpr std::size_t kPassBatch = 1000;
 
 // The category radios left to right, as indices into kGoodsCategories.
 constexpr std::size_t kRadioOrder[] = {0, 2, 3, 1}; // 物品栏, 装备栏, 精品栏, 幻兽栏
@@ -281,12 +283,14 @@ void ShopPanel::startGoodsPass() {
             gate.post(self, [panel, pass] { panel->beginGoods(pass); });
             auto resolution = image->resolveGoods(*found, *items);
             std::vector<PassRow> batch;
+            bool posted = false;
             for (std::size_t i = 0; i < resolution.goods.size(); ++i) {
                 const auto& goods = resolution.goods[i];
                 // An entry the table was not searched for (an empty table) is neither shown nor invalid.
                 if (!goods.item && items->recordCount() == 0) continue;
                 batch.push_back({goods.entry.address, goods.entry.itemId, goodsRowCells(goods, *items, vip)});
-                if (batch.size() < kPassBatch && i + 1 < resolution.goods.size()) continue;
+                if (batch.size() < (posted ? kPassBatch : kFirstPassBatch) && i + 1 < resolution.goods.size()) continue;
+                posted = true;
                 if (cancel) return;
                 gate.post(self,
                           [panel, pass, vip, rows = std::move(batch)]() mutable { panel->takeGoods(pass, vip, rows); });
