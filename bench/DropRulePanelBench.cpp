@@ -7,6 +7,7 @@
 
 #include "BenchDatabase.h"
 #include "EditorFetch.h"
+#include "PanelBenchMain.h"
 #include "UiHarness.h"
 #include "UiStall.h"
 #include "gamedata/DropRulePanel.h"

@@ -1,12 +1,9 @@
 #pragma once
 // What the editor-panel benchmarks compare their Read against: the session fetch of the editor's own
-// select, every list column read by name as the loader reads it; and the offscreen main of such a
-// benchmark.
+// select, every list column read by name as the loader reads it.
 
 #include "BenchDatabase.h"
 #include "gamedata/EditorTable.h"
-
-#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -43,18 +40,6 @@ inline void fetchEditorRows(benchmark::State& state, const EditorTable& table, u
         if (n != expectedRows) state.SkipWithError("not every row");
         state.counters["rows"] = static_cast<double>(n);
     }
-}
-
-// Runs the registered benchmarks in an offscreen Qt application.
-inline int runPanelBenchmarks(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    initDatabaseLibrary();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }
 
 } // namespace orvane::bench

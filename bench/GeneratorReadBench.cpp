@@ -5,6 +5,7 @@
 
 #include "BenchDatabase.h"
 #include "EditorFetch.h"
+#include "PanelBenchMain.h"
 #include "UiHarness.h"
 #include "UiStall.h"
 #include "gamedata/GeneratorPanel.h"

@@ -3,6 +3,7 @@
 // through the real ListView offscreen (the view is told and the selection kept), against sorting and
 // scanning the same cells in a plain std::vector of rows. Needs no database.
 
+#include "PanelBenchMain.h"
 #include "core/Gbk.h"
 #include "ui/ListView.h"
 
@@ -132,11 +133,4 @@ BENCHMARK(PlainVectorSortTextColumn)->Unit(benchmark::kMillisecond);
 BENCHMARK(ListFilterKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainVectorContains)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return orvane::bench::runPanelBenchmarks(argc, argv); }

@@ -9,6 +9,7 @@
 //
 // Run: QT_QPA_PLATFORM=offscreen build/bench/item_editor_bench
 
+#include "PanelBenchMain.h"
 #include "UiHarness.h"
 #include "UiStall.h"
 #include "clientfiles/ItemEditing.h"
@@ -234,11 +235,4 @@ BENCHMARK(EditorRefresh)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(FindById2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FindById2000ByScan)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return orvane::bench::runPanelBenchmarks(argc, argv); }

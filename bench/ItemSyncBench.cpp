@@ -16,6 +16,7 @@
 
 #ifdef ORVANE_WINDOW_BENCH
 #include "EditorFetch.h"
+#include "PanelBenchMain.h"
 #include "UiHarness.h"
 #include "UiStall.h"
 #include "clientfiles/SyncWindow.h"

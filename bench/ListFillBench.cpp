@@ -5,6 +5,7 @@
 // server (scripts/testdb start).
 
 #include "BenchDatabase.h"
+#include "PanelBenchMain.h"
 #include "UiStall.h"
 #include "db/RowLoader.h"
 #include "ui/ListView.h"
@@ -112,12 +113,4 @@ void ListFillThroughProgressWindow(benchmark::State& state) {
 BENCHMARK(SessionRowsAlone)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(ListFillThroughProgressWindow)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    initDatabaseLibrary();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return orvane::bench::runPanelBenchmarks(argc, argv); }

@@ -5,6 +5,7 @@
 
 #include "BenchDatabase.h"
 #include "EditorFetch.h"
+#include "PanelBenchMain.h"
 #include "UiHarness.h"
 #include "gamedata/MonsterPanel.h"
 #include "gamedata/MonsterTypes.h"

@@ -6,6 +6,7 @@
 //
 // Run: QT_QPA_PLATFORM=offscreen build/bench/shop_panel_bench
 
+#include "PanelBenchMain.h"
 #include "UiHarness.h"
 #include "UiStall.h"
 #include "clientfiles/ItemTable.h"
@@ -125,11 +126,4 @@ void FillGoodsFromMemory(benchmark::State& state) {
 BENCHMARK(SelectVipShop)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(FillGoodsFromMemory)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return orvane::bench::runPanelBenchmarks(argc, argv); }
