@@ -454,7 +454,7 @@ int ListView::append(Cells cells) {
     return row;
 }
 
-void ListView::appendBatch(std::vector<Cells>&& rows) {
+template <class Rows> void ListView::appendRows(Rows&& rows) {
     const int first = rowCount();
     if (m_model->arranged())
         keepSelection([&] { m_model->appendBatch(std::move(rows)); });
@@ -464,15 +464,9 @@ void ListView::appendBatch(std::vector<Cells>&& rows) {
     updateCount();
 }
 
-void ListView::appendBatch(std::vector<PackedRow>&& rows) {
-    const int first = rowCount();
-    if (m_model->arranged())
-        keepSelection([&] { m_model->appendBatch(std::move(rows)); });
-    else
-        m_model->appendBatch(std::move(rows));
-    fitColumns(first);
-    updateCount();
-}
+void ListView::appendBatch(std::vector<Cells>&& rows) { appendRows(std::move(rows)); }
+
+void ListView::appendBatch(std::vector<PackedRow>&& rows) { appendRows(std::move(rows)); }
 
 void ListView::removeRow(int row) {
     m_model->removeAt(row);

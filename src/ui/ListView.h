@@ -167,6 +167,8 @@ private:
     void updateCount();
     // Runs a change of the shown rows and selects again what was selected, without a new pick.
     template <class Change> void keepSelection(Change&& change);
+    // Appends a batch of either kind of row: sorted or filtered lists place the rows and keep the selection.
+    template <class Rows> void appendRows(Rows&& rows);
     std::vector<std::size_t> shownColumns() const;
     std::vector<std::string> headingTexts() const;
     Prompter* prompter();
