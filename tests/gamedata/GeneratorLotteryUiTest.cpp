@@ -17,20 +17,8 @@ using namespace orvane::test;
 
 namespace {
 
-const char* const kTables[] = {"cq_generator", "cq_monstertype", "cq_map", "cq_lottery", "cq_action"};
-
-bool run(const std::string& sql) {
-    DatabaseSession session;
-    auto c = connectGame(session);
-    bool ok = DatabaseSession::execute(c, sql);
-    if (!ok) qWarning("%s: %s", sql.c_str(), c ? c->lastError().c_str() : "no connection");
-    return ok;
-}
-
-std::string value(const std::string& sql) {
-    DatabaseSession session;
-    return queryValue(connectGame(session), sql);
-}
+const std::vector<std::string> kTables = {"cq_generator", "cq_monstertype", "cq_map", "cq_lottery", "cq_action"};
+const char* const kKept = "orvane_ui_kept_";
 
 QString u(const char* text) { return QString::fromUtf8(text); }
 
@@ -51,38 +39,25 @@ private slots:
     void lotteryDeleteRefusesAndRemoves();
 };
 
-void GeneratorLotteryUiTest::initTestCase() {
-    for (const char* t : kTables) {
-        const std::string kept = std::string("orvane_ui_kept_") + t;
-        QVERIFY(run("drop table if exists " + kept));
-        QVERIFY(run("create table " + kept + " like " + t));
-        QVERIFY(run("insert into " + kept + " select * from " + t));
-    }
-}
+void GeneratorLotteryUiTest::initTestCase() { QVERIFY(keepTables(kTables, kKept)); }
 
 void GeneratorLotteryUiTest::init() {
-    for (const char* t : kTables) QVERIFY(run(std::string("delete from ") + t));
+    for (const std::string& t : kTables) QVERIFY(execGame({"delete from " + t}));
+    QVERIFY(execGame(
+        {"insert into cq_monstertype (id,name) values (2002,'" + gbk("骷髅王") + "'),(2001,'" + gbk("骷髅") + "')"}));
+    QVERIFY(execGame({"insert into cq_map (id,name,describe_text) values (1010,'m1','" + gbk("新手村") +
+                      "'),(1020,'m2','" + gbk("骷髅洞") + "')"}));
+    QVERIFY(execGame({"insert into cq_generator (id,mapid,npctype,bound_x,bound_y,bound_cx,bound_cy,grid,rest_secs,"
+                      "max_per_gen) values (5,1020,2002,50,51,52,53,4,60,2),(3,1010,2001,30,31,32,33,3,30,9),"
+                      "(7,1010,2001,70,71,72,73,7,70,7)"}));
+    QVERIFY(execGame({"insert into cq_lottery (id,type,`rank`,chance,prize_name,prize_item,color) values (1,1,1,12,'" +
+                      gbk("屠龙宝刀") + "',420090,4),(2,2,3,50,'" + gbk("混沌剑") + "',410080,2),(3,1,2,20,'" +
+                      gbk("混沌法杖") + "',510080,1)"}));
     QVERIFY(
-        run("insert into cq_monstertype (id,name) values (2002,'" + gbk("骷髅王") + "'),(2001,'" + gbk("骷髅") + "')"));
-    QVERIFY(run("insert into cq_map (id,name,describe_text) values (1010,'m1','" + gbk("新手村") + "'),(1020,'m2','" +
-                gbk("骷髅洞") + "')"));
-    QVERIFY(run("insert into cq_generator (id,mapid,npctype,bound_x,bound_y,bound_cx,bound_cy,grid,rest_secs,"
-                "max_per_gen) values (5,1020,2002,50,51,52,53,4,60,2),(3,1010,2001,30,31,32,33,3,30,9),"
-                "(7,1010,2001,70,71,72,73,7,70,7)"));
-    QVERIFY(run("insert into cq_lottery (id,type,`rank`,chance,prize_name,prize_item,color) values (1,1,1,12,'" +
-                gbk("屠龙宝刀") + "',420090,4),(2,2,3,50,'" + gbk("混沌剑") + "',410080,2),(3,1,2,20,'" +
-                gbk("混沌法杖") + "',510080,1)"));
-    QVERIFY(run("insert into cq_action (id,param) values (13700982,'times=9'),(3700982,'user_lottery_times = 5')"));
+        execGame({"insert into cq_action (id,param) values (13700982,'times=9'),(3700982,'user_lottery_times = 5')"}));
 }
 
-void GeneratorLotteryUiTest::cleanupTestCase() {
-    for (const char* t : kTables) {
-        const std::string kept = std::string("orvane_ui_kept_") + t;
-        run(std::string("delete from ") + t);
-        run(std::string("insert into ") + t + " select * from " + kept);
-        run("drop table " + kept);
-    }
-}
+void GeneratorLotteryUiTest::cleanupTestCase() { restoreTables(kTables, kKept, true); }
 
 // Each pick carries its own monster and map ids, every arrow steps its own field, and Modify writes
 // the form back or says the id is missing.
@@ -123,7 +98,7 @@ void GeneratorLotteryUiTest::generatorReadPickAndModify() {
     ui.h.prompter.expectMessage("修改成功", "工具提示", MessageIcon::None);
     ui.click("GeneratorModifyButton");
     VERIFY_PROMPTER(ui.h);
-    QCOMPARE(value("select concat_ws(',',mapid,npctype,bound_cy,rest_secs) from cq_generator where id=3"),
+    QCOMPARE(gameValue("select concat_ws(',',mapid,npctype,bound_cy,rest_secs) from cq_generator where id=3"),
              std::string("1020,2001,99,30"));
 
     ui.type("刷怪ID:", "404");
@@ -157,7 +132,7 @@ void GeneratorLotteryUiTest::generatorNameBoxIsRefilledAndSearches() {
     QCOMPARE(ui.list()->selectedRow(), 0);
 
     // A table emptied since leaves nothing to choose.
-    QVERIFY(run("delete from cq_generator"));
+    QVERIFY(execGame({"delete from cq_generator"}));
     ui.click("GeneratorReadButton");
     QCOMPARE(names->count(), 0);
     VERIFY_PROMPTER(ui.h);
@@ -173,7 +148,7 @@ void GeneratorLotteryUiTest::generatorDeleteRefusesAndRemoves() {
     ui.click("GeneratorDeleteButton");
     VERIFY_PROMPTER(ui.h);
     QCOMPARE(ui.list()->rowCount(), 3);
-    QCOMPARE(value("select count(*) from cq_generator"), std::string("3"));
+    QCOMPARE(gameValue("select count(*) from cq_generator"), std::string("3"));
 
     ui.type("刷怪ID:", "5");
     ui.h.prompter.expectMessage("删除成功", "信息：", MessageIcon::None);
@@ -261,7 +236,7 @@ void GeneratorLotteryUiTest::lotteryDeleteRefusesAndRemoves() {
     ui.h.prompter.expectMessage("删除失败,ID必须是整数！", "工具提示", MessageIcon::None);
     ui.click("LotteryDeleteButton");
     VERIFY_PROMPTER(ui.h);
-    QCOMPARE(value("select count(*) from cq_lottery"), std::string("3"));
+    QCOMPARE(gameValue("select count(*) from cq_lottery"), std::string("3"));
 
     ui.type("ID", "2");
     ui.h.prompter.expectMessage("删除成功", "信息：", MessageIcon::None);
@@ -269,7 +244,7 @@ void GeneratorLotteryUiTest::lotteryDeleteRefusesAndRemoves() {
     VERIFY_PROMPTER(ui.h);
     QCOMPARE(ui.list()->rowCount(), 2);
     QCOMPARE(ui.rowOf(0, "2"), -1);
-    QCOMPARE(value("select group_concat(id order by id) from cq_lottery"), std::string("1,3"));
+    QCOMPARE(gameValue("select group_concat(id order by id) from cq_lottery"), std::string("1,3"));
 }
 
 QTEST_MAIN(GeneratorLotteryUiTest)

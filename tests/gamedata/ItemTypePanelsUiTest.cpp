@@ -15,18 +15,8 @@ using namespace orvane::test;
 
 namespace {
 
-bool run(const std::string& sql) {
-    DatabaseSession session;
-    auto c = connectGame(session);
-    bool ok = DatabaseSession::execute(c, sql);
-    if (!ok) qWarning("%s: %s", sql.c_str(), c ? c->lastError().c_str() : "no connection");
-    return ok;
-}
-
-std::string value(const std::string& sql) {
-    DatabaseSession session;
-    return queryValue(connectGame(session), sql);
-}
+const std::vector<std::string> kTables = {"cq_itemtype", "cq_itemaddition"};
+const char* const kKept = "orvane_ui_kept_";
 
 const char* const kSeed[] = {
     "delete from cq_itemaddition",
@@ -51,27 +41,13 @@ private slots:
     void additionPickModifyAndSearch();
 };
 
-void ItemTypePanelsUiTest::initTestCase() {
-    for (const char* t : {"cq_itemtype", "cq_itemaddition"}) {
-        const std::string kept = std::string("orvane_ui_kept_") + t;
-        QVERIFY(run("drop table if exists " + kept));
-        QVERIFY(run("create table " + kept + " like " + t));
-        QVERIFY(run("insert into " + kept + " select * from " + t));
-    }
-}
+void ItemTypePanelsUiTest::initTestCase() { QVERIFY(keepTables(kTables, kKept)); }
 
 void ItemTypePanelsUiTest::init() {
-    for (const char* sql : kSeed) QVERIFY(run(gbk(sql)));
+    for (const char* sql : kSeed) QVERIFY(execGame({gbk(sql)}));
 }
 
-void ItemTypePanelsUiTest::cleanupTestCase() {
-    for (const char* t : {"cq_itemtype", "cq_itemaddition"}) {
-        const std::string kept = std::string("orvane_ui_kept_") + t;
-        run(std::string("delete from ") + t);
-        run(std::string("insert into ") + t + " select * from " + kept);
-        run("drop table " + kept);
-    }
-}
+void ItemTypePanelsUiTest::cleanupTestCase() { restoreTables(kTables, kKept, true); }
 
 void ItemTypePanelsUiTest::guardAndWhatWaitsForRead() {
     struct Page {
@@ -126,7 +102,7 @@ void ItemTypePanelsUiTest::modifyWritesTheChosenProfession() {
     ui.h.prompter.expectMessage("修改成功", "工具提示", MessageIcon::None);
     ui.click("ItemTypeModifyButton");
     VERIFY_PROMPTER(ui.h);
-    QCOMPARE(value("select concat_ws(',',req_profession,monopoly,dodge) from cq_itemtype where id=410010"),
+    QCOMPARE(gameValue("select concat_ws(',',req_profession,monopoly,dodge) from cq_itemtype where id=410010"),
              std::string("30,4,9"));
 
     // A code the box does not know gets an entry of its own and is written back unchanged.
@@ -135,7 +111,7 @@ void ItemTypePanelsUiTest::modifyWritesTheChosenProfession() {
     ui.h.prompter.expectMessage("修改成功", "工具提示", MessageIcon::None);
     ui.click("ItemTypeModifyButton");
     VERIFY_PROMPTER(ui.h);
-    QCOMPARE(value("select req_profession from cq_itemtype where id=500000"), std::string("5"));
+    QCOMPARE(gameValue("select req_profession from cq_itemtype where id=500000"), std::string("5"));
 }
 
 void ItemTypePanelsUiTest::deleteAndSearch() {
@@ -158,7 +134,7 @@ void ItemTypePanelsUiTest::deleteAndSearch() {
     ui.click("ItemTypeDeleteButton");
     VERIFY_PROMPTER(ui.h);
     QCOMPARE(ui.list()->rowCount(), 2);
-    QCOMPARE(value("select count(*) from cq_itemtype where id=500000"), std::string("0"));
+    QCOMPARE(gameValue("select count(*) from cq_itemtype where id=500000"), std::string("0"));
 
     ui.h.prompter.expectMessage("删除失败,没有找到该ID的物品！", "工具提示", MessageIcon::None);
     ui.click("ItemTypeDeleteButton");
@@ -184,13 +160,13 @@ void ItemTypePanelsUiTest::additionPickModifyAndSearch() {
     ui.h.prompter.expectMessage("修改成功", "工具提示", MessageIcon::None);
     ui.click("AdditionModifyButton");
     VERIFY_PROMPTER(ui.h);
-    QCOMPARE(value("select life from cq_itemaddition where id=3"), std::string("70"));
+    QCOMPARE(gameValue("select life from cq_itemaddition where id=3"), std::string("70"));
 
     ui.type("血    量:", "x");
     ui.h.prompter.expectMessage("修改失败", "工具提示", MessageIcon::None);
     ui.click("AdditionModifyButton");
     VERIFY_PROMPTER(ui.h);
-    QCOMPARE(value("select life from cq_itemaddition where id=3"), std::string("70"));
+    QCOMPARE(gameValue("select life from cq_itemaddition where id=3"), std::string("70"));
 }
 
 QTEST_MAIN(ItemTypePanelsUiTest)

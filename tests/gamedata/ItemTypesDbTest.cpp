@@ -26,27 +26,17 @@ const char* const kSeed[] = {
     " values (3,410010,2,0,29,23,0,0,0,2),(2,410010,1,0,11,8,0,0,0,1),(4,999999,1,0,1,1,1,1,1,1)",
 };
 
+const std::vector<std::string> kTables = {"cq_itemtype", "cq_itemaddition"};
+const char* const kKept = "orvane_kept_";
+
 class ItemDb : public ::testing::Test {
 protected:
     void SetUp() override {
         game = test::connectGame(session);
-        for (const char* t : {"cq_itemtype", "cq_itemaddition"}) {
-            const std::string kept = std::string("orvane_kept_") + t;
-            for (const std::string& sql : {"drop table if exists " + kept, "create table " + kept + " like " + t,
-                                           "insert into " + kept + " select * from " + t})
-                ASSERT_TRUE(DatabaseSession::execute(game, sql)) << game->lastError();
-        }
+        ASSERT_TRUE(test::keepTables(kTables, kKept));
         for (const char* sql : kSeed) ASSERT_TRUE(DatabaseSession::execute(game, sql)) << game->lastError();
     }
-    void TearDown() override {
-        for (const char* t : {"cq_itemtype", "cq_itemaddition"}) {
-            const std::string kept = std::string("orvane_kept_") + t;
-            for (const std::string& sql :
-                 {std::string("delete from ") + t, std::string("insert into ") + t + " select * from " + kept,
-                  "drop table " + kept})
-                EXPECT_TRUE(DatabaseSession::execute(game, sql)) << game->lastError();
-        }
-    }
+    void TearDown() override { EXPECT_TRUE(test::restoreTables(kTables, kKept, true)); }
 
     std::vector<Cells> types() { return rows(loadItemTypes); }
     std::vector<Cells> additions() { return rows(loadItemAdditions); }

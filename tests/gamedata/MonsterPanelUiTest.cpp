@@ -42,23 +42,8 @@ const char* const kColumnNames[kMonsterColumnCount] = {
     "attack_max",  "dodge",  "attack_range", "view_range", "attack_speed", "level",
     "attack_user", "action", "atk_hitrate",  "size_add",   "defence",      "magic_def"};
 
-ConnectionPtr game(DatabaseSession& session) { return connectGame(session); }
-
-bool run(const std::string& sql) {
-    DatabaseSession session;
-    auto c = game(session);
-    bool ok = DatabaseSession::execute(c, sql);
-    if (!ok) qWarning("%s: %s", sql.c_str(), c ? c->lastError().c_str() : "no connection");
-    return ok;
-}
-
-std::string value(const std::string& sql) {
-    DatabaseSession session;
-    return queryValue(game(session), sql);
-}
-
 std::string column(const char* name, const char* id) {
-    return value(std::string("select ") + name + " from cq_monstertype where id=" + id);
+    return gameValue(std::string("select ") + name + " from cq_monstertype where id=" + id);
 }
 
 // A started, connected window showing the monster page.
@@ -97,23 +82,23 @@ private slots:
 };
 
 void MonsterPanelUiTest::initTestCase() {
-    QVERIFY(run("drop table if exists orvane_ui_kept_monstertype"));
-    QVERIFY(run("create table orvane_ui_kept_monstertype like cq_monstertype"));
-    QVERIFY(run("insert into orvane_ui_kept_monstertype select * from cq_monstertype"));
+    QVERIFY(execGame({"drop table if exists orvane_ui_kept_monstertype"}));
+    QVERIFY(execGame({"create table orvane_ui_kept_monstertype like cq_monstertype"}));
+    QVERIFY(execGame({"insert into orvane_ui_kept_monstertype select * from cq_monstertype"}));
 }
 
 void MonsterPanelUiTest::init() {
-    QVERIFY(run("create table if not exists cq_monstertype like orvane_ui_kept_monstertype"));
-    QVERIFY(run("delete from cq_monstertype"));
+    QVERIFY(execGame({"create table if not exists cq_monstertype like orvane_ui_kept_monstertype"}));
+    QVERIFY(execGame({"delete from cq_monstertype"}));
     for (const char* values : kSeed)
-        QVERIFY(run(std::string("insert into cq_monstertype (") + kColumns + ") values (" + gbk(values) + ")"));
+        QVERIFY(execGame({std::string("insert into cq_monstertype (") + kColumns + ") values (" + gbk(values) + ")"}));
 }
 
 void MonsterPanelUiTest::cleanupTestCase() {
-    run("create table if not exists cq_monstertype like orvane_ui_kept_monstertype");
-    run("delete from cq_monstertype");
-    run("insert into cq_monstertype select * from orvane_ui_kept_monstertype");
-    run("drop table orvane_ui_kept_monstertype");
+    execGame({"create table if not exists cq_monstertype like orvane_ui_kept_monstertype"});
+    execGame({"delete from cq_monstertype"});
+    execGame({"insert into cq_monstertype select * from orvane_ui_kept_monstertype"});
+    execGame({"drop table orvane_ui_kept_monstertype"});
 }
 
 void MonsterPanelUiTest::buttonsWaitForReadAndAgainAfterDisconnect() {
@@ -177,7 +162,8 @@ void MonsterPanelUiTest::readFillsTheListInIdOrder() {
 // The window says "正在读取.." while the rows come in, its label shows the bar's value followed by " %",
 // and it ends at "100 %" under the title "读取完毕..".
 void MonsterPanelUiTest::readShowsItsProgress() {
-    QVERIFY(run("insert into cq_monstertype (id, name) select 1000 + seq, concat('m', seq) from seq_1_to_40000"));
+    QVERIFY(
+        execGame({"insert into cq_monstertype (id, name) select 1000 + seq, concat('m', seq) from seq_1_to_40000"}));
     MonsterUi ui;
     QVERIFY(ui.start());
     QStringList titles, labels;
@@ -215,7 +201,7 @@ void MonsterPanelUiTest::readShowsItsProgress() {
 }
 
 void MonsterPanelUiTest::emptyTableClosesTheWindowAtOnce() {
-    QVERIFY(run("delete from cq_monstertype"));
+    QVERIFY(execGame({"delete from cq_monstertype"}));
     MonsterUi ui;
     QVERIFY(ui.start());
     QElapsedTimer timer;
@@ -231,10 +217,10 @@ void MonsterPanelUiTest::failingReadClosesTheWindowAndSays() {
     MonsterUi ui;
     QVERIFY(ui.start());
     ui.read();
-    QVERIFY(run("rename table cq_monstertype to orvane_ui_away_monstertype"));
+    QVERIFY(execGame({"rename table cq_monstertype to orvane_ui_away_monstertype"}));
     ui.h.prompter.expectMessage("读取失败,请检查数据库！", "工具提示", MessageIcon::Error);
     ui.read();
-    QVERIFY(run("rename table orvane_ui_away_monstertype to cq_monstertype"));
+    QVERIFY(execGame({"rename table orvane_ui_away_monstertype to cq_monstertype"}));
     QCOMPARE(ui.list()->rowCount(), 0);
     QVERIFY(ui.h.window->findChildren<ProgressWindow*>().isEmpty());
     VERIFY_PROMPTER(ui.h);
@@ -285,7 +271,7 @@ void MonsterPanelUiTest::modifyWritesEveryColumn() {
 // A name cut inside a double-byte character by its column shows as "�"; changing the level must store
 // the level and leave the name's bytes as they were.
 void MonsterPanelUiTest::modifyKeepsTheBytesOfFieldsNotTyped() {
-    QVERIFY(run("update cq_monstertype set name=unhex('D0A1BCA6CD') where id=7"));
+    QVERIFY(execGame({"update cq_monstertype set name=unhex('D0A1BCA6CD') where id=7"}));
     MonsterUi ui;
     QVERIFY(ui.start());
     ui.read();
@@ -406,7 +392,7 @@ void MonsterPanelUiTest::deleteRemovesTheDeletedRow() {
     QStringList listed, stored;
     for (int r = 0; r < ui.list()->rowCount(); ++r) listed << QString::fromStdString(ui.list()->cell(r, 0));
     DatabaseSession session;
-    auto c = game(session);
+    auto c = connectGame(session);
     QVERIFY(DatabaseSession::execute(c, "select id from cq_monstertype order by id"));
     auto result = session.storeResult(c);
     for (uint64_t i = 0; i < DatabaseSession::rowCount(result); ++i) {
@@ -425,10 +411,10 @@ void MonsterPanelUiTest::deleteThatFailsKeepsTheRow() {
     QVERIFY(ui.start());
     ui.read();
     ui.list()->setSelectedRow(0);
-    QVERIFY(run("rename table cq_monstertype to orvane_ui_away_monstertype"));
+    QVERIFY(execGame({"rename table cq_monstertype to orvane_ui_away_monstertype"}));
     ui.h.prompter.expectMessage("删除失败", "工具提示", MessageIcon::None);
     ui.click("MonsterDeleteButton");
-    QVERIFY(run("rename table orvane_ui_away_monstertype to cq_monstertype"));
+    QVERIFY(execGame({"rename table orvane_ui_away_monstertype to cq_monstertype"}));
     VERIFY_PROMPTER(ui.h);
     QCOMPARE(ui.list()->rowCount(), 6);
     QCOMPARE(ui.list()->cell(0, 0), std::string("1"));
@@ -455,7 +441,7 @@ void MonsterPanelUiTest::afterDeleteNothingIsPicked() {
     VERIFY_PROMPTER(ui.h);
     QCOMPARE(ui.list()->rowCount(), 5);
     QCOMPARE(column("count(*)", "5"), std::string("1"));
-    QCOMPARE(value("select count(*) from cq_monstertype"), std::string("5"));
+    QCOMPARE(gameValue("select count(*) from cq_monstertype"), std::string("5"));
 }
 
 void MonsterPanelUiTest::searchMatchesWholeNames_data() {
