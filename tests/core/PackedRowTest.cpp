@@ -14,6 +14,10 @@ TEST(PackedRow, CellsComeBackByteForByte) {
         {""},
         {"", "", ""},
         {"1", "\xD5\x5C\xB1\xA6", "", std::string("a\0b", 3), std::string(70000, 'x')},
+        // Offsets of two bytes up to a text of 65,535 bytes, of four past it.
+        {std::string(65534, 'y'), "z"},
+        {std::string(65535, 'y'), "z", ""},
+        {"", std::string(65536, 'w')},
     };
     for (const auto& cells : cases) {
         const PackedRow row(cells);
