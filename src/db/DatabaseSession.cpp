@@ -90,6 +90,47 @@ bool Result::cell(int column, std::string_view& bytes, bool& isNull) {
     return true;
 }
 
+std::unique_ptr<RowStream> RowStream::open(const ConnectionPtr& connection) {
+    if (!connection) return nullptr;
+    MYSQL_RES* res = mysql_use_result(connection->handle());
+    if (!res) return nullptr;
+    return std::unique_ptr<RowStream>(new RowStream(connection, res));
+}
+
+RowStream::RowStream(ConnectionPtr connection, MYSQL_RES* res) : m_connection(std::move(connection)), m_res(res) {
+    m_fieldCount = mysql_num_fields(res);
+    MYSQL_FIELD* fields = mysql_fetch_fields(res);
+    m_fieldNames.reserve(m_fieldCount);
+    for (unsigned i = 0; i < m_fieldCount; ++i) m_fieldNames.emplace_back(fields[i].name, fields[i].name_length);
+}
+
+RowStream::~RowStream() { mysql_free_result(m_res); }
+
+int RowStream::columnIndex(std::string_view name) const {
+    for (unsigned i = 0; i < m_fieldCount; ++i)
+        if (m_fieldNames[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+bool RowStream::next() {
+    m_row = mysql_fetch_row(m_res);
+    if (!m_row) {
+        m_lengths = nullptr;
+        m_failed = mysql_errno(m_connection->handle()) != 0;
+        return false;
+    }
+    m_lengths = mysql_fetch_lengths(m_res);
+    return true;
+}
+
+std::string_view RowStream::cell(int column, bool& isNull) const {
+    isNull = true;
+    if (!m_row || column < 0 || static_cast<unsigned>(column) >= m_fieldCount) return {};
+    const char* value = m_row[column];
+    isNull = value == nullptr;
+    return isNull ? std::string_view() : std::string_view(value, m_lengths[column]);
+}
+
 ConnectionPtr DatabaseSession::openConnection(const ConnectionSettings& settings, SettingKey hostKey,
                                               SettingKey dbKey) {
     initDatabaseLibrary();

@@ -114,6 +114,37 @@ private:
 };
 using ResultPtr = std::shared_ptr<Result>;
 
+// The rows of the last statement read one at a time as the server sends them, nothing buffered: for
+// reading a large result once, front to back. The connection carries nothing else until the stream is
+// gone; a stream closed before its end reads the rest of the rows off the connection first.
+class RowStream {
+public:
+    // The stream of the connection's last statement; nullptr when it has no result.
+    static std::unique_ptr<RowStream> open(const ConnectionPtr& connection);
+    ~RowStream();
+    RowStream(const RowStream&) = delete;
+    RowStream& operator=(const RowStream&) = delete;
+
+    unsigned fieldCount() const { return m_fieldCount; }
+    // Column index by name (the first equal name wins), -1 when none.
+    int columnIndex(std::string_view name) const;
+    // Moves to the next row; false at the end of the rows or when the read failed (see failed()).
+    bool next();
+    bool failed() const { return m_failed; }
+    // A cell of the current row: its bytes, or isNull.
+    std::string_view cell(int column, bool& isNull) const;
+
+private:
+    RowStream(ConnectionPtr connection, st_mysql_res* res);
+    ConnectionPtr m_connection;
+    st_mysql_res* m_res;
+    unsigned m_fieldCount = 0;
+    std::vector<std::string> m_fieldNames;
+    char** m_row = nullptr;
+    unsigned long* m_lengths = nullptr;
+    bool m_failed = false;
+};
+
 class DatabaseSession {
 public:
     DatabaseSession() = default;

@@ -1,31 +1,39 @@
 #include "db/RowLoader.h"
 
+#include "core/PackedRow.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <span>
+#include <string_view>
+
 namespace orvane {
+
+namespace {
+
+// A cell's text by its column's kind; integer texts are written into `buffer`.
+std::string_view cellText(CellKind kind, std::string_view bytes, bool isNull, std::array<char, 24>& buffer) {
+    if (kind == CellKind::Text) {
+        if (isNull) return {};
+        return bytes.substr(0, std::min(bytes.find('\0'), bytes.size()));
+    }
+    const int64_t value = isNull ? 0 : kind == CellKind::Integer ? fieldToInt32(bytes) : fieldToInt64(bytes);
+    const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
+    return {buffer.data(), static_cast<std::size_t>(end - buffer.data())};
+}
+
+} // namespace
 
 Cells readCells(const ResultPtr& result, const std::vector<CellColumn>& columns) {
     Cells cells;
     cells.reserve(columns.size());
+    std::array<char, 24> buffer{};
     for (const auto& c : columns) {
-        switch (c.kind) {
-        case CellKind::Text: {
-            std::string text;
-            DatabaseSession::readField(result, c.column, text);
-            cells.push_back(std::move(text));
-            break;
-        }
-        case CellKind::Integer: {
-            int32_t value = 0;
-            DatabaseSession::readField(result, c.column, value);
-            cells.push_back(std::to_string(value));
-            break;
-        }
-        case CellKind::Integer64: {
-            int64_t value = 0;
-            DatabaseSession::readField(result, c.column, value);
-            cells.push_back(std::to_string(value));
-            break;
-        }
-        }
+        std::string_view bytes;
+        bool isNull = true;
+        if (result) result->cell(result->columnIndex(c.column), bytes, isNull);
+        cells.emplace_back(cellText(c.kind, bytes, isNull, buffer));
     }
     return cells;
 }
@@ -39,26 +47,55 @@ LoadResult loadRows(DatabaseSession& session, const ConnectionSettings& settings
                     const std::string& select, const std::vector<CellColumn>& columns,
                     const std::function<bool(uint64_t, uint64_t, Cells&&)>& onRow, const std::atomic<bool>* cancel) {
     LoadResult out;
+    auto stopped = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
     ConnectionPtr connection = session.openConnection(settings, hostKey, dbKey);
     if (!DatabaseSession::execute(connection, select)) return out;
-    ResultPtr result = session.storeResult(connection);
-    if (!result) return out;
+
+    // The rows are taken off the connection as the server sends them and packed at once: what is held
+    // while the rest arrives is about the size of the rows' text, not a buffered result several times
+    // that, and the table is not kept waiting on the reader. Only then is N known for the progress.
+    std::vector<PackedRow> held;
+    {
+        auto stream = RowStream::open(connection);
+        if (!stream) return out;
+        std::vector<int> at;
+        at.reserve(columns.size());
+        for (const auto& c : columns) at.push_back(stream->columnIndex(c.column));
+        std::vector<std::array<char, 24>> buffers(columns.size());
+        std::vector<std::string_view> texts(columns.size());
+        RowArena arena;
+        while (stream->next()) {
+            if (stopped()) {
+                out.statementOk = true;
+                out.cancelled = true;
+                return out;
+            }
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                bool isNull = true;
+                const std::string_view bytes = stream->cell(at[c], isNull);
+                texts[c] = cellText(columns[c].kind, bytes, isNull, buffers[c]);
+            }
+            held.emplace_back(std::span<const std::string_view>(texts), arena);
+        }
+        if (stream->failed()) return out;
+    }
     out.statementOk = true;
-    out.rowCount = DatabaseSession::rowCount(result);
+    out.rowCount = held.size();
     for (uint64_t i = 1; i <= out.rowCount; ++i) {
-        if (cancel && cancel->load(std::memory_order_relaxed)) {
+        if (stopped()) {
             out.cancelled = true;
             break;
         }
-        Cells cells = readCells(result, columns);
+        // Each row is let go as it is handed on, so its block goes back once the receiver has its rows.
+        PackedRow& row = held[i - 1];
+        Cells cells = row.cells(columns.size());
+        row = PackedRow();
         ++out.delivered;
         if (!onRow(i, out.rowCount, std::move(cells))) {
             out.cancelled = true;
             break;
         }
-        DatabaseSession::nextRow(result);
     }
-    session.freeResult(result);
     return out;
 }
 
