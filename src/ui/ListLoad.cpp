@@ -23,7 +23,7 @@ namespace {
 // a percentage shows each whole step without a batch of rows, and a new layout of the list, per step.
 class BatchingSink : public RowSink {
 public:
-    using Deliver = std::function<void(std::vector<PackedRow>&&, int figure)>;
+    using Deliver = std::function<void(std::vector<PackedRow>&&, int figure, uint64_t total)>;
     BatchingSink(UiGate& gate, QPointer<QObject> receiver, Deliver deliver, ProgressRule::Figure figure,
                  const std::atomic<bool>& cancel)
         : m_gate(gate), m_receiver(std::move(receiver)), m_deliver(std::move(deliver)), m_figureOf(std::move(figure)),
@@ -37,6 +37,7 @@ public:
     bool push(uint64_t i, uint64_t n, PackedRow&& row) override {
         if (m_cancel.load(std::memory_order_relaxed)) return false;
         m_batch.push_back(std::move(row));
+        m_total = n;
         const int figure = m_figureOf(i, n);
         const bool stepped = figure != m_figure && m_steps < kFigureSteps;
         if (stepped) ++m_steps;
@@ -62,8 +63,9 @@ private:
     void send(std::vector<PackedRow>&& rows) {
         if (m_cancel.load()) return;
         auto batch = std::make_shared<std::vector<PackedRow>>(std::move(rows));
-        m_gate.post(m_receiver,
-                    [deliver = m_deliver, batch, figure = m_figure] { deliver(std::move(*batch), figure); });
+        m_gate.post(m_receiver, [deliver = m_deliver, batch, figure = m_figure, total = m_total] {
+            deliver(std::move(*batch), figure, total);
+        });
     }
 
     static constexpr std::size_t kMaxBatch = 16000;
@@ -78,6 +80,7 @@ private:
     RowArena m_arena;
     int m_figure = 0;
     int m_steps = 0;
+    uint64_t m_total = 0;
     std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
 };
 
@@ -90,21 +93,25 @@ ListLoader::~ListLoader() {
 }
 
 QPointer<ListLoader> ListLoader::start(WorkerPool& workers, ListView* list, ListLoad load) {
-    list->clear();
+    // The rows of the last fill are let go by the load's worker before it starts: a few hundred
+    // thousand of them are work the screen need not wait for.
+    auto old = std::make_shared<std::vector<PackedRow>>(list->takeRows());
     auto* loader = new ListLoader(list, std::move(load));
     QPointer<ListLoader> self(loader);
     // Made here, on the UI thread; the worker only carries them back.
     const QPointer<QObject> receiver(loader);
     auto produce = loader->m_load.produce;
     auto figure = loader->m_load.progress.figure;
-    auto deliver = [self](std::vector<PackedRow>&& rows, int shown) {
-        if (self) self->deliver(std::move(rows), shown);
+    auto deliver = [self](std::vector<PackedRow>&& rows, int shown, uint64_t total) {
+        if (self) self->deliver(std::move(rows), shown, total);
     };
     auto finish = [self](LoadResult result) {
         if (self) self->finish(result);
     };
     loader->m_cancel =
-        workers.start([produce, figure, receiver, deliver, finish](const std::atomic<bool>& cancel, UiGate& gate) {
+        workers.start([old, produce, figure, receiver, deliver, finish](const std::atomic<bool>& cancel, UiGate& gate) {
+            old->clear();
+            old->shrink_to_fit();
             BatchingSink sink(gate, receiver, deliver, figure, cancel);
             LoadResult result = produce ? produce(sink, cancel) : LoadResult{};
             sink.flush();
@@ -118,13 +125,16 @@ QPointer<ListLoader> ListLoader::start(WorkerPool& workers, ListView* list, List
     return self;
 }
 
-void ListLoader::deliver(std::vector<PackedRow>&& rows, int figure) {
+void ListLoader::deliver(std::vector<PackedRow>&& rows, int figure, uint64_t total) {
     if (m_finished) return;
     if (rows.empty()) {
         if (m_load.onProgress) m_load.onProgress(figure);
         return;
     }
     const int first = m_list->rowCount();
+    // The load's whole size is known with its first rows: the list makes room for it once.
+    if (m_sofar.delivered == 0 && total > rows.size())
+        m_list->reserveRows(static_cast<std::size_t>(first) + static_cast<std::size_t>(total));
     const int count = static_cast<int>(rows.size());
     m_sofar.statementOk = true;
     m_sofar.delivered += rows.size();

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -67,17 +68,24 @@ QVariant GbkRowModel::headerData(int section, Qt::Orientation orientation, int r
     return {};
 }
 
-void GbkRowModel::clear() {
+void GbkRowModel::clear() { takeRows(); }
+
+std::vector<PackedRow> GbkRowModel::takeRows() {
     // A new fill starts in load order and unfiltered: rows then arrive without being sorted in.
-    if (m_rows.empty() && !arranged()) return;
+    std::vector<PackedRow> rows;
+    if (m_rows.empty() && !arranged()) return rows;
     beginResetModel();
-    m_rows.clear();
-    m_rows.shrink_to_fit();
+    rows.swap(m_rows);
     m_sortColumn = -1;
     m_filtering = false;
     m_sorted = {};
     m_shown = {};
     endResetModel();
+    return rows;
+}
+
+void GbkRowModel::reserve(std::size_t rows) {
+    if (rows > m_rows.capacity()) m_rows.reserve(rows);
 }
 
 int GbkRowModel::append(Cells cells) {
@@ -111,7 +119,7 @@ void GbkRowModel::appendBatch(std::vector<PackedRow>&& rows) {
     }
     int first = static_cast<int>(m_rows.size());
     beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
-    if (m_rows.empty()) {
+    if (m_rows.empty() && rows.capacity() >= m_rows.capacity()) {
         m_rows = std::move(rows);
     } else {
         m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
@@ -289,6 +297,17 @@ ListView::ListView(const QString& objectName, const QStringList& headings, QWidg
     setObjectName(objectName);
     setHorizontalHeader(m_header);
     setModel(m_model);
+    m_geometryTimer.setSingleShot(true);
+    connect(&m_geometryTimer, &QTimer::timeout, this, [this] {
+        updateGeometries();
+        m_geometryClock.start();
+    });
+    // Anything but rows appended out of view lays the list out and paints it again as usual.
+    connect(m_model, &GbkRowModel::modelAboutToBeReset, this, [this] { m_appendedOutOfView = false; });
+    connect(m_model, &GbkRowModel::layoutAboutToBeChanged, this, [this] { m_appendedOutOfView = false; });
+    connect(m_model, &GbkRowModel::rowsAboutToBeRemoved, this, [this] { m_appendedOutOfView = false; });
+    connect(m_model, &GbkRowModel::columnsAboutToBeInserted, this, [this] { m_appendedOutOfView = false; });
+    connect(m_model, &GbkRowModel::columnsAboutToBeRemoved, this, [this] { m_appendedOutOfView = false; });
     // A table view keeps no item per row (a tree view lays every row out again after each batch):
     // rows of one fixed height, no row numbers, no grid, as a report list looks.
     verticalHeader()->hide();
@@ -391,10 +410,12 @@ void ListView::fitColumns(int first) {
     }
 }
 
-void ListView::clear() {
+void ListView::clear() { takeRows(); }
+
+std::vector<PackedRow> ListView::takeRows() {
     // A new fill starts in load order without a filter (sorting rows in as they arrive would make a
     // long load slow); the heading and the field say so.
-    m_model->clear();
+    std::vector<PackedRow> rows = m_model->takeRows();
     header()->setSortIndicatorShown(false);
     if (m_filterBar->isVisible() || !m_filterField->text().isEmpty()) {
         const QSignalBlocker quiet(m_filterField);
@@ -402,6 +423,7 @@ void ListView::clear() {
         m_header->showBar(false);
         updateGeometries();
     }
+    return rows;
 }
 
 template <class Change> void ListView::keepSelection(Change&& change) {
@@ -456,12 +478,36 @@ int ListView::append(Cells cells) {
 
 template <class Rows> void ListView::appendRows(Rows&& rows) {
     const int first = rowCount();
-    if (m_model->arranged())
+    if (m_model->arranged()) {
         keepSelection([&] { m_model->appendBatch(std::move(rows)); });
-    else
+    } else {
+        // Rows that arrive below a view already full of rows change nothing on screen but the scroll
+        // bar: the layout that follows leaves the rows painted as they are (a long load would paint the
+        // whole list again for every batch otherwise).
+        const bool outOfView = first > 0 && isVisible() && rowAt(viewport()->height() - 1) >= 0;
         m_model->appendBatch(std::move(rows));
+        m_appendedOutOfView = outOfView;
+    }
     fitColumns(first);
     updateCount();
+}
+
+void ListView::doItemsLayout() {
+    if (!m_appendedOutOfView) {
+        QTableView::doItemsLayout();
+        m_geometryClock.start();
+        return;
+    }
+    m_appendedOutOfView = false;
+    // Only the scroll bar shows that rows came; it follows a long load a few times a second.
+    constexpr int kGeometryInterval = 100;
+    const qint64 since = m_geometryClock.isValid() ? m_geometryClock.elapsed() : kGeometryInterval;
+    if (since < kGeometryInterval) {
+        if (!m_geometryTimer.isActive()) m_geometryTimer.start(static_cast<int>(kGeometryInterval - since));
+        return;
+    }
+    updateGeometries();
+    m_geometryClock.start();
 }
 
 void ListView::appendBatch(std::vector<Cells>&& rows) { appendRows(std::move(rows)); }

@@ -15,9 +15,11 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QStringList>
 #include <QTableView>
+#include <QTimer>
 
 #include <cstdint>
 #include <optional>
@@ -60,6 +62,11 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     void clear();
+    // Empties the model and answers the rows it held.
+    std::vector<PackedRow> takeRows();
+    // Room for this many rows in all, so that the batches of a long load are moved in without the
+    // rows already there being moved again.
+    void reserve(std::size_t rows);
     int append(Cells cells);
     void appendBatch(std::vector<Cells>&& rows);
     void appendBatch(std::vector<PackedRow>&& rows);
@@ -111,6 +118,9 @@ public:
     QHeaderView* header() const { return horizontalHeader(); }
 
     void clear();
+    // Empties the list as clear() does and answers its rows, for the caller to let go of elsewhere.
+    std::vector<PackedRow> takeRows();
+    void reserveRows(std::size_t rows) { m_model->reserve(rows); }
     int append(Cells cells); // answers the new row's index
     void appendBatch(std::vector<Cells>&& rows);
     void appendBatch(std::vector<PackedRow>&& rows);
@@ -146,6 +156,8 @@ public:
     void setCopyWithHeadings(bool on);
     // Where export asks for the file and reports; by default the main window's.
     void setPrompter(Prompter* prompter) { m_prompter = prompter; }
+
+    void doItemsLayout() override;
 
 signals:
     // The operator picked a row (selection changed to a row, or a click on the current one).
@@ -183,6 +195,10 @@ private:
     Prompter* m_prompter = nullptr;
     bool m_copyHeadings = false;
     bool m_rearranging = false;
+    // Set while the only change since the last layout is rows appended below a full view.
+    bool m_appendedOutOfView = false;
+    QElapsedTimer m_geometryClock; // since the scroll bar last followed the rows
+    QTimer m_geometryTimer;
 };
 
 // The text colour of a selected row in a coloured list.

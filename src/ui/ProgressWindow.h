@@ -4,7 +4,9 @@
 #include "ui/ListLoad.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 
 #include <atomic>
 #include <functional>
@@ -35,8 +37,14 @@ protected:
     void reject() override; // the operator closed the window: stop the load
 
 private:
+    void showFigure();
+
     QProgressBar* m_bar;
     QLabel* m_label;
+    int m_percent = 0;
+    QString m_labelText;
+    QElapsedTimer m_shown; // since the bar and label last changed
+    QTimer m_showTimer;
 };
 
 struct ProgressLoad {
