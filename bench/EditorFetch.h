@@ -3,12 +3,14 @@
 // select, every list column read by name as the loader reads it.
 
 #include "BenchDatabase.h"
+#include "core/PackedRow.h"
 #include "gamedata/EditorTable.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace orvane::bench {
 
@@ -39,6 +41,24 @@ inline void fetchEditorRows(benchmark::State& state, const EditorTable& table, u
         benchmark::DoNotOptimize(sum);
         if (n != expectedRows) state.SkipWithError("not every row");
         state.counters["rows"] = static_cast<double>(n);
+    }
+}
+
+// The least a Read's worker must do: the editor's own load of the same rows, each packed and kept as
+// the list keeps it until the last one is read.
+inline void keepEditorRows(benchmark::State& state, const EditorTable& table, uint64_t expectedRows) {
+    DatabaseSession session;
+    const auto settings = benchSettings();
+    for (auto _ : state) {
+        std::vector<PackedRow> rows;
+        RowArena arena;
+        loadEditorRows(table, session, settings, [&](Cells&& cells, const RowProgress& progress) {
+            if (rows.empty()) rows.reserve(progress.count);
+            rows.emplace_back(cells, arena);
+            return true;
+        });
+        if (rows.size() != expectedRows) state.SkipWithError("not every row");
+        state.counters["rows"] = static_cast<double>(rows.size());
     }
 }
 

@@ -1,6 +1,7 @@
 // The monster panel's Read over 50,000 monster types, offscreen, from the click until the list holds
 // every row (progress window, worker, batches and list included), against the session fetch of the
-// same rows: one select, every row's 18 columns read by name. Needs the throwaway server
+// same rows: one select, every row's 18 columns read by name, and against the editor's own load of them
+// keeping every row packed as the list does. Needs the throwaway server
 // (scripts/testdb start).
 
 #include "BenchDatabase.h"
@@ -51,9 +52,18 @@ void SessionFetch(benchmark::State& state) {
     bench::fetchEditorRows(state, monsterTypeTable(), kRows);
 }
 
+void SessionRowsKept(benchmark::State& state) {
+    bench::prepareBenchDatabase("large_monstertype.sql");
+    bench::keepEditorRows(state, monsterTypeTable(), kRows);
+}
+
 } // namespace
 
 BENCHMARK(SessionFetch)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(SessionRowsKept)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(PanelRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// The first of each in a fresh process: run one of them alone, e.g. --benchmark_filter=Cold/PanelRead.
+BENCHMARK(SessionRowsKept)->Name("Cold/SessionRowsKept")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PanelRead)->Name("Cold/PanelRead")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) { return bench::runPanelBenchmarks(argc, argv); }

@@ -4,6 +4,7 @@
 // Each quits as soon as its window has been shown and the event loop has run once.
 
 #include "app/Panels.h"
+#include "core/ProcessMemory.h"
 #include "db/DatabaseSession.h"
 #include "ui/AppState.h"
 #include "ui/GbkQt.h"
@@ -18,7 +19,10 @@
 
 int main(int argc, char** argv) {
     const bool tool = argc > 1 && std::strcmp(argv[1], "tool") == 0;
-    if (tool) orvane::initDatabaseLibrary();
+    if (tool) {
+        orvane::keepMemoryReturnable();
+        orvane::initDatabaseLibrary();
+    }
     QApplication app(argc, argv);
     std::unique_ptr<orvane::AppState> state;
     std::unique_ptr<QWidget> window;

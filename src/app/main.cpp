@@ -1,5 +1,6 @@
 #include "app/Panels.h"
 #include "app/QtTranslations.h"
+#include "core/ProcessMemory.h"
 #include "db/DatabaseSession.h"
 #include "ui/AppState.h"
 #include "ui/GbkQt.h"
@@ -28,6 +29,7 @@ void startAsAsked(orvane::MainWindow& window) {
 } // namespace
 
 int main(int argc, char** argv) {
+    orvane::keepMemoryReturnable();
     orvane::initDatabaseLibrary();
     QApplication app(argc, argv);
     orvane::installQtTranslations(app);

@@ -54,7 +54,11 @@ LoadResult loadRows(DatabaseSession& session, const ConnectionSettings& settings
     // The rows are taken off the connection as the server sends them and packed at once: what is held
     // while the rest arrives is about the size of the rows' text, not a buffered result several times
     // that, and the table is not kept waiting on the reader. Only then is N known for the progress.
-    std::vector<PackedRow> held;
+    // In chunks of a fixed size: a growing single vector would copy itself over and over and leave
+    // its old copies to the allocator.
+    constexpr std::size_t kChunk = 8192;
+    std::vector<std::vector<PackedRow>> held;
+    uint64_t count = 0;
     {
         auto stream = RowStream::open(connection);
         if (!stream) return out;
@@ -75,21 +79,25 @@ LoadResult loadRows(DatabaseSession& session, const ConnectionSettings& settings
                 const std::string_view bytes = stream->cell(at[c], isNull);
                 texts[c] = cellText(columns[c].kind, bytes, isNull, buffers[c]);
             }
-            held.emplace_back(std::span<const std::string_view>(texts), arena);
+            if (held.empty() || held.back().size() == kChunk) held.emplace_back().reserve(kChunk);
+            held.back().emplace_back(std::span<const std::string_view>(texts), arena);
+            ++count;
         }
         if (stream->failed()) return out;
     }
     out.statementOk = true;
-    out.rowCount = held.size();
+    out.rowCount = count;
     for (uint64_t i = 1; i <= out.rowCount; ++i) {
         if (stopped()) {
             out.cancelled = true;
             break;
         }
         // Each row is let go as it is handed on, so its block goes back once the receiver has its rows.
-        PackedRow& row = held[i - 1];
+        auto& chunk = held[(i - 1) / kChunk];
+        PackedRow& row = chunk[(i - 1) % kChunk];
         Cells cells = row.cells(columns.size());
         row = PackedRow();
+        if (i % kChunk == 0) chunk = {};
         ++out.delivered;
         if (!onRow(i, out.rowCount, std::move(cells))) {
             out.cancelled = true;

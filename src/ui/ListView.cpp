@@ -2,6 +2,7 @@
 
 #include "core/FileIO.h"
 #include "core/Gbk.h"
+#include "core/ProcessMemory.h"
 #include "ui/GbkQt.h"
 #include "ui/MainWindow.h"
 #include "ui/Prompter.h"
@@ -410,7 +411,11 @@ void ListView::fitColumns(int first) {
     }
 }
 
-void ListView::clear() { takeRows(); }
+void ListView::clear() {
+    // A long list's memory goes back to the system with it (the operator disconnected, say).
+    constexpr std::size_t kLongList = 10000;
+    if (takeRows().size() >= kLongList) giveFreeMemoryBack();
+}
 
 std::vector<PackedRow> ListView::takeRows() {
     // A new fill starts in load order without a filter (sorting rows in as they arrive would make a
