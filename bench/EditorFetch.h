@@ -51,10 +51,9 @@ inline void keepEditorRows(benchmark::State& state, const EditorTable& table, ui
     const auto settings = benchSettings();
     for (auto _ : state) {
         std::vector<PackedRow> rows;
-        RowArena arena;
-        loadEditorRows(table, session, settings, [&](Cells&& cells, const RowProgress& progress) {
+        loadEditorPackedRows(table, session, settings, [&](PackedRow&& row, const RowProgress& progress) {
             if (rows.empty()) rows.reserve(progress.count);
-            rows.emplace_back(cells, arena);
+            rows.push_back(std::move(row));
             return true;
         });
         if (rows.size() != expectedRows) state.SkipWithError("not every row");

@@ -53,14 +53,14 @@ inline std::unique_ptr<ListView> itemTypeList() {
     return list;
 }
 
-// The load that fills it through the progress window.
+// The load that fills it through the progress window, rows handed on as they were packed.
 inline ProgressLoad itemTypeLoad(const std::shared_ptr<DatabaseSession>& session) {
     ProgressLoad load;
     load.title = QString::fromUtf8("正在读取..");
     load.produce = [session](RowSink& sink, const std::atomic<bool>& cancel) {
-        return loadItemTypeRows(
-            *session, [&](uint64_t i, uint64_t n, Cells&& cells) { return sink.push(i, n, std::move(cells)); },
-            &cancel);
+        return loadPackedRows(
+            *session, benchSettings(), SettingKey::MsgSQLDA, SettingKey::MsgSQLDB, kItemTypeSelect, itemTypeColumns(),
+            [&](uint64_t i, uint64_t n, PackedRow&& row) { return sink.push(i, n, std::move(row)); }, &cancel);
     };
     return load;
 }

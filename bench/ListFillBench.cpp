@@ -45,12 +45,13 @@ void SessionRowsKept(benchmark::State& state) {
     DatabaseSession session;
     for (auto _ : state) {
         std::vector<PackedRow> rows;
-        RowArena arena;
-        auto r = bench::loadItemTypeRows(session, [&](uint64_t, uint64_t n, Cells&& cells) {
-            if (rows.empty()) rows.reserve(n);
-            rows.emplace_back(cells, arena);
-            return true;
-        });
+        auto r = loadPackedRows(session, bench::benchSettings(), SettingKey::MsgSQLDA, SettingKey::MsgSQLDB,
+                                bench::kItemTypeSelect, bench::itemTypeColumns(),
+                                [&](uint64_t, uint64_t n, PackedRow&& row) {
+                                    if (rows.empty()) rows.reserve(n);
+                                    rows.push_back(std::move(row));
+                                    return true;
+                                });
         state.counters["rows"] = static_cast<double>(r.delivered);
     }
 }

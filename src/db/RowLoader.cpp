@@ -46,6 +46,19 @@ int progressPercent(uint64_t i, uint64_t n) {
 LoadResult loadRows(DatabaseSession& session, const ConnectionSettings& settings, SettingKey hostKey, SettingKey dbKey,
                     const std::string& select, const std::vector<CellColumn>& columns,
                     const std::function<bool(uint64_t, uint64_t, Cells&&)>& onRow, const std::atomic<bool>* cancel) {
+    return loadPackedRows(
+        session, settings, hostKey, dbKey, select, columns,
+        [&](uint64_t i, uint64_t n, PackedRow&& row) {
+            const PackedRow gone = std::move(row);
+            return onRow(i, n, gone.cells(columns.size()));
+        },
+        cancel);
+}
+
+LoadResult loadPackedRows(DatabaseSession& session, const ConnectionSettings& settings, SettingKey hostKey,
+                          SettingKey dbKey, const std::string& select, const std::vector<CellColumn>& columns,
+                          const std::function<bool(uint64_t, uint64_t, PackedRow&&)>& onRow,
+                          const std::atomic<bool>* cancel) {
     LoadResult out;
     auto stopped = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
     ConnectionPtr connection = session.openConnection(settings, hostKey, dbKey);
@@ -92,14 +105,12 @@ LoadResult loadRows(DatabaseSession& session, const ConnectionSettings& settings
             out.cancelled = true;
             break;
         }
-        // Each row is let go as it is handed on, so its block goes back once the receiver has its rows.
+        // Each row is handed on, not kept: a block goes back once the receiver lets go of its rows.
         auto& chunk = held[(i - 1) / kChunk];
-        PackedRow& row = chunk[(i - 1) % kChunk];
-        Cells cells = row.cells(columns.size());
-        row = PackedRow();
+        PackedRow row = std::move(chunk[(i - 1) % kChunk]);
         if (i % kChunk == 0) chunk = {};
         ++out.delivered;
-        if (!onRow(i, out.rowCount, std::move(cells))) {
+        if (!onRow(i, out.rowCount, std::move(row))) {
             out.cancelled = true;
             break;
         }

@@ -1,6 +1,7 @@
 #pragma once
 // Reading a select into rows of cell texts: what every list loader does, without a screen.
 
+#include "core/PackedRow.h"
 #include "db/DatabaseSession.h"
 
 #include <atomic>
@@ -39,6 +40,13 @@ LoadResult loadRows(DatabaseSession& session, const ConnectionSettings& settings
                     const std::string& select, const std::vector<CellColumn>& columns,
                     const std::function<bool(uint64_t i, uint64_t n, Cells&& cells)>& onRow,
                     const std::atomic<bool>* cancel = nullptr);
+
+// The same, each row handed on packed as it was read: for a list, which keeps its rows packed, the
+// least work there is.
+LoadResult loadPackedRows(DatabaseSession& session, const ConnectionSettings& settings, SettingKey hostKey,
+                          SettingKey dbKey, const std::string& select, const std::vector<CellColumn>& columns,
+                          const std::function<bool(uint64_t i, uint64_t n, PackedRow&& row)>& onRow,
+                          const std::atomic<bool>* cancel = nullptr);
 
 // The cells of the row at the result's cursor.
 Cells readCells(const ResultPtr& result, const std::vector<CellColumn>& columns);

@@ -101,9 +101,9 @@ void EditorPanel::read() {
     load.finalTitle = toQ(m_table->progressDoneTitle);
     load.produce = [table = m_table, session = m_context.session(),
                     settings = m_context.connectionSettings()](RowSink& sink, const std::atomic<bool>& cancel) {
-        return loadEditorRows(
+        return loadEditorPackedRows(
             *table, *session, settings,
-            [&sink](Cells&& cells, const RowProgress& p) { return sink.push(p.index, p.count, std::move(cells)); },
+            [&sink](PackedRow&& row, const RowProgress& p) { return sink.push(p.index, p.count, std::move(row)); },
             &cancel);
     };
     LoadResult result = runProgressLoad(m_context.dialogParent(), m_context.workers(), m_list, load);

@@ -37,11 +37,36 @@ EditOutcome sendRowWrite(DatabaseSession& session, const ConnectionPtr& connecti
 
 } // namespace
 
-LoadResult loadEditorRows(const EditorTable& table, DatabaseSession& session, const ConnectionSettings& settings,
-                          const EditorRowHandler& onRow, const std::atomic<bool>* cancel) {
+namespace {
+
+std::vector<CellColumn> cellSources(const EditorTable& table) {
     std::vector<CellColumn> sources;
     sources.reserve(table.columns.size());
     for (const auto& column : table.columns) sources.push_back(column.source);
+    return sources;
+}
+
+} // namespace
+
+LoadResult loadEditorPackedRows(const EditorTable& table, DatabaseSession& session, const ConnectionSettings& settings,
+                                const PackedRowHandler& onRow, const std::atomic<bool>* cancel) {
+    const std::vector<CellColumn> sources = cellSources(table);
+    RowArena arena; // for the rows a mapper makes anew
+    return loadPackedRows(
+        session, settings, table.load.host, table.load.database, table.select, sources,
+        [&](uint64_t i, uint64_t n, PackedRow&& row) {
+            const RowProgress progress{i, n, progressPercent(i, n)};
+            if (!table.mapRow) return onRow(std::move(row), progress);
+            const PackedRow read = std::move(row);
+            std::optional<Cells> mapped = table.mapRow(read.cells(sources.size()));
+            return !mapped || onRow(PackedRow(*mapped, arena), progress);
+        },
+        cancel);
+}
+
+LoadResult loadEditorRows(const EditorTable& table, DatabaseSession& session, const ConnectionSettings& settings,
+                          const EditorRowHandler& onRow, const std::atomic<bool>* cancel) {
+    const std::vector<CellColumn> sources = cellSources(table);
     return loadRows(
         session, settings, table.load.host, table.load.database, table.select, sources,
         [&](uint64_t i, uint64_t n, Cells&& cells) {

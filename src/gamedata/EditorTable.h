@@ -162,6 +162,11 @@ using EditorRowHandler = std::function<bool(Cells&& cells, const RowProgress& pr
 LoadResult loadEditorRows(const EditorTable& table, DatabaseSession& session, const ConnectionSettings& settings,
                           const EditorRowHandler& onRow, const std::atomic<bool>* cancel = nullptr);
 
+// The same, each row handed on packed (a list keeps its rows packed: no unpacking and packing again).
+using PackedRowHandler = std::function<bool(PackedRow&& row, const RowProgress& progress)>;
+LoadResult loadEditorPackedRows(const EditorTable& table, DatabaseSession& session, const ConnectionSettings& settings,
+                                const PackedRowHandler& onRow, const std::atomic<bool>* cancel = nullptr);
+
 // The form's texts for a picked list row: each field gets the cell it names, the others stay empty.
 FieldTexts fieldsFromCells(const EditorTable& table, const Cells& cells);
 
