@@ -6,6 +6,14 @@
 #include <QMetaObject>
 #include <QThread>
 
+#if defined(_WIN32)
+#include <windows.h>
+#elif defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -66,6 +74,21 @@ bool UiGate::isOpen() const {
     return m_open;
 }
 
+namespace {
+
+// A worker gives way to the screen's thread when both want the processor (another program keeps the
+// other core busy, say): the screen keeps answering while a load runs a little longer.
+void yieldToTheScreen() {
+#if defined(_WIN32)
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+#elif defined(__linux__)
+    // On Linux a thread's nice value is its own.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 5);
+#endif
+}
+
+} // namespace
+
 struct WorkerPool::Shared {
     struct Entry {
         Job job;
@@ -93,6 +116,7 @@ struct WorkerPool::Shared {
     }
 
     void serve(const std::shared_ptr<UiGate>& gate, const std::shared_ptr<std::atomic<bool>>& exited) {
+        yieldToTheScreen();
         std::unique_lock lock(mutex);
         for (;;) {
             ++idle;
