@@ -7,6 +7,8 @@
 #include "ui/ListView.h"
 #include "ui/ProgressWindow.h"
 
+#include <QCoreApplication>
+
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -43,13 +45,15 @@ inline LoadResult loadItemTypeRows(DatabaseSession& session,
                     itemTypeColumns(), onRow, cancel);
 }
 
-// The list the rows go into, shown at 800 × 600.
+// The list the rows go into, shown at 800 × 600 and painted once, as a window is before the operator
+// starts a load.
 inline std::unique_ptr<ListView> itemTypeList() {
     QStringList headings;
     for (const auto& c : itemTypeColumns()) headings << QString::fromStdString(c.column);
     auto list = std::make_unique<ListView>("BenchList", headings);
     list->resize(800, 600);
     list->show();
+    QCoreApplication::processEvents();
     return list;
 }
 

@@ -63,7 +63,6 @@ int main(int argc, char** argv) {
     WorkerPool workers;
     auto shown = bench::itemTypeList();
     ListView& list = *shown;
-    QCoreApplication::processEvents();
 
     const double before = statusMb("VmRSS");
     double afterFirst = 0, peakFirst = 0;

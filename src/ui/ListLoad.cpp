@@ -36,6 +36,7 @@ public:
 
     bool push(uint64_t i, uint64_t n, PackedRow&& row) override {
         if (m_cancel.load(std::memory_order_relaxed)) return false;
+        if (i == 1 && n > 1) makeRoomForAll(n);
         m_batch.push_back(std::move(row));
         m_total = n;
         const int figure = m_figureOf(i, n);
@@ -58,6 +59,13 @@ public:
     }
 
 private:
+    // The first batch carries room for the whole load, touched here so that the list, which takes
+    // that batch over as its own, fills it without the screen's thread paying for fresh memory.
+    void makeRoomForAll(uint64_t n) {
+        m_batch.resize(static_cast<std::size_t>(n));
+        m_batch.clear();
+    }
+
     bool tooOld() const { return std::chrono::steady_clock::now() - m_last >= kMaxAge; }
 
     void send(std::vector<PackedRow>&& rows) {
@@ -132,8 +140,9 @@ void ListLoader::deliver(std::vector<PackedRow>&& rows, int figure, uint64_t tot
         return;
     }
     const int first = m_list->rowCount();
-    // The load's whole size is known with its first rows: the list makes room for it once.
-    if (m_sofar.delivered == 0 && total > rows.size())
+    // The load's whole size is known with its first rows: the list makes room for it once (a first
+    // batch made by the loader's sink already carries that room).
+    if (m_sofar.delivered == 0 && total > rows.capacity())
         m_list->reserveRows(static_cast<std::size_t>(first) + static_cast<std::size_t>(total));
     const int count = static_cast<int>(rows.size());
     m_sofar.statementOk = true;

@@ -489,12 +489,19 @@ template <class Rows> void ListView::appendRows(Rows&& rows) {
         // Rows that arrive below a view already full of rows change nothing on screen but the scroll
         // bar: the layout that follows leaves the rows painted as they are (a long load would paint the
         // whole list again for every batch otherwise).
-        const bool outOfView = first > 0 && isVisible() && rowAt(viewport()->height() - 1) >= 0;
+        const bool outOfView = first > 0 && isVisible() && first > lastRowInView();
         m_model->appendBatch(std::move(rows));
         m_appendedOutOfView = outOfView;
     }
     fitColumns(first);
     updateCount();
+}
+
+int ListView::lastRowInView() const {
+    // Rows have one height and none is hidden: the place follows from the scroll offset alone (asking
+    // the row header would make it add up every row's position again after each batch).
+    const int height = std::max(1, verticalHeader()->defaultSectionSize());
+    return (verticalHeader()->offset() + viewport()->height() - 1) / height;
 }
 
 void ListView::doItemsLayout() {

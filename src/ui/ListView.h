@@ -181,6 +181,8 @@ private:
     template <class Change> void keepSelection(Change&& change);
     // Appends a batch of either kind of row: sorted or filtered lists place the rows and keep the selection.
     template <class Rows> void appendRows(Rows&& rows);
+    // The last row the view has room for at its scroll position (there may be fewer rows).
+    int lastRowInView() const;
     std::vector<std::size_t> shownColumns() const;
     std::vector<std::string> headingTexts() const;
     Prompter* prompter();
