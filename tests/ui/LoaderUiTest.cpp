@@ -290,6 +290,8 @@ void LoaderUiTest::repeatedLoadsGiveTheirMemoryBack() {
         }
         return r;
     };
+    QCoreApplication::processEvents();
+    const std::size_t before = residentBytes();
     std::size_t afterFirst = 0;
     for (int round = 1; round <= 10; ++round) {
         QVERIFY(runProgressLoad(h.window.get(), h.state.workers, list, load).statementOk);
@@ -300,6 +302,14 @@ void LoaderUiTest::repeatedLoadsGiveTheirMemoryBack() {
     // Coarse on purpose: a load that kept what the previous ones freed would grow by megabytes a round.
     QVERIFY2(afterTen <= afterFirst + afterFirst / 5 + 4 * 1024 * 1024,
              qPrintable(QString("%1 MB after one load, %2 MB after ten").arg(afterFirst >> 20).arg(afterTen >> 20)));
+    // Emptied (as a disconnect does), the list gives its memory back: what stays is what a first load
+    // leaves for good (the pages of the code and fonts it used), not what the rows took.
+    list->clear();
+    const std::size_t emptied = residentBytes();
+    qInfo("resident: %zu KB before, %zu KB after one load, %zu KB after ten, %zu KB emptied", before >> 10,
+          afterFirst >> 10, afterTen >> 10, emptied >> 10);
+    QVERIFY2(emptied <= before + (afterFirst - before) / 2,
+             qPrintable(QString("%1 MB before the first load, %2 MB emptied").arg(before >> 20).arg(emptied >> 20)));
     // The pool reuses its threads: a second one may start while the first is still returning from the job
     // it just finished, but never one a load (ten loads on a thread of their own each would give ten).
     QVERIFY2(h.state.workers.threads() <= 2, qPrintable(QString("%1 threads").arg(h.state.workers.threads())));
