@@ -8,6 +8,7 @@
 #include "ui/ProgressWindow.h"
 
 #include <QComboBox>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -97,6 +98,8 @@ void LoaderUiTest::loadsRowsInOrderAndCloses() {
     UiHarness h;
     QVERIFY(h.start());
     auto* list = pageList(h);
+    h.window->showNavigationItem(13); // the page the list was put on
+    QVERIFY(list->isVisible());
     list->append({"stale", "row"});
     m_percents.clear();
     auto result =
@@ -110,6 +113,11 @@ void LoaderUiTest::loadsRowsInOrderAndCloses() {
     QCOMPARE(m_percents.back(), 100);
     QVERIFY(std::is_sorted(m_percents.begin(), m_percents.end()));
     QVERIFY(h.window->findChildren<ProgressWindow*>().isEmpty());
+    // The rows that came after the view was full are reachable: the scroll bar follows to the last one.
+    QCOMPARE(list->indexAt(QPoint(1, 1)).row(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(list->verticalScrollBar()->maximum() > 29000, 2000);
+    list->scrollToBottom();
+    QCOMPARE(list->indexAt(QPoint(1, list->viewport()->height() - 2)).row(), 29999);
     VERIFY_PROMPTER(h);
 }
 
