@@ -222,6 +222,38 @@ bool insertImages(Journal::Statements& kept, int64_t id, int phase, const std::v
     return true;
 }
 
+// One begun entry with its before-image; 0 when it could not be written.
+int64_t insertEntry(Journal::Statements& kept, int64_t at, const JournalEntry& e) {
+    Statement insert(kept.get("INSERT INTO entry(at, server, db, tbl, rowkey, cond, statement, kind, "
+                              "undoes, keycols) VALUES(?,?,?,?,?,?,?,?,?,?)"));
+    if (!insert.ok()) return 0;
+    insert.bind(1, at);
+    insert.bind(2, std::string_view(e.place.server));
+    insert.bind(3, std::string_view(e.place.database));
+    insert.bind(4, std::string_view(e.table));
+    insert.bind(5, std::string_view(e.key));
+    insert.bind(6, std::string_view(e.condition));
+    insert.bind(7, std::string_view(e.statement));
+    insert.bind(8, static_cast<int64_t>(e.kind));
+    insert.bind(9, e.undoes);
+    insert.bind(10, std::string_view(joinLines(e.keyColumns)));
+    if (!insert.run()) return 0;
+    const int64_t id = sqlite3_last_insert_rowid(kept.db());
+    return insertImages(kept, id, kBefore, e.before) ? id : 0;
+}
+
+// The outcome of a begun entry and its after-image.
+bool recordOutcome(Journal::Statements& kept, int64_t id, JournalOutcome outcome, uint64_t matched,
+                   std::string_view serverError, const std::vector<ImageRow>& after) {
+    Statement update(kept.get("UPDATE entry SET outcome=?, matched=?, error=? WHERE id=?"));
+    if (!update.ok()) return false;
+    update.bind(1, static_cast<int64_t>(outcome));
+    update.bind(2, static_cast<int64_t>(matched));
+    update.bind(3, serverError);
+    update.bind(4, id);
+    return update.run() && insertImages(kept, id, kAfter, after);
+}
+
 constexpr const char* kEntryColumns =
     "SELECT id, at, server, db, tbl, rowkey, cond, statement, kind, outcome, matched, error, undoes, keycols "
     "FROM entry ";
@@ -379,27 +411,28 @@ bool Journal::open(std::string& error) {
 }
 
 int64_t Journal::begin(const JournalEntry& e, std::string& error) {
+    const std::vector<int64_t> ids = beginMany(std::span(&e, 1), error);
+    return ids.empty() ? 0 : ids.front();
+}
+
+std::vector<int64_t> Journal::beginMany(std::span<const JournalEntry> entries, std::string& error) {
+    std::vector<int64_t> ids;
     std::lock_guard lock(m_mutex);
-    if (!open(error)) return 0;
+    if (!open(error)) return ids;
     Transaction tx(m_db, error);
-    if (!tx.open()) return 0;
-    Statement insert(m_statements->get("INSERT INTO entry(at, server, db, tbl, rowkey, cond, statement, kind, "
-                                       "undoes, keycols) VALUES(?,?,?,?,?,?,?,?,?,?)"));
-    if (!insert.ok()) return tx.fail();
-    insert.bind(1, static_cast<int64_t>(now()));
-    insert.bind(2, std::string_view(e.place.server));
-    insert.bind(3, std::string_view(e.place.database));
-    insert.bind(4, std::string_view(e.table));
-    insert.bind(5, std::string_view(e.key));
-    insert.bind(6, std::string_view(e.condition));
-    insert.bind(7, std::string_view(e.statement));
-    insert.bind(8, static_cast<int64_t>(e.kind));
-    insert.bind(9, e.undoes);
-    insert.bind(10, std::string_view(joinLines(e.keyColumns)));
-    if (!insert.run()) return tx.fail();
-    int64_t id = sqlite3_last_insert_rowid(m_db);
-    if (!insertImages(*m_statements, id, kBefore, e.before)) return tx.fail();
-    return tx.commit() ? id : 0;
+    if (!tx.open()) return ids;
+    ids.reserve(entries.size());
+    const int64_t at = now();
+    for (const JournalEntry& e : entries) {
+        const int64_t id = insertEntry(*m_statements, at, e);
+        if (!id) {
+            tx.fail();
+            return {};
+        }
+        ids.push_back(id);
+    }
+    if (!tx.commit()) ids.clear();
+    return ids;
 }
 
 bool Journal::finish(int64_t id, JournalOutcome outcome, uint64_t matched, std::string_view serverError,
@@ -408,14 +441,27 @@ bool Journal::finish(int64_t id, JournalOutcome outcome, uint64_t matched, std::
     if (!open(error)) return false;
     Transaction tx(m_db, error);
     if (!tx.open()) return false;
-    Statement update(m_statements->get("UPDATE entry SET outcome=?, matched=?, error=? WHERE id=?"));
-    if (!update.ok()) return tx.fail();
-    update.bind(1, static_cast<int64_t>(outcome));
-    update.bind(2, static_cast<int64_t>(matched));
-    update.bind(3, serverError);
-    update.bind(4, id);
-    if (!update.run()) return tx.fail();
-    if (!insertImages(*m_statements, id, kAfter, after)) return tx.fail();
+    if (!recordOutcome(*m_statements, id, outcome, matched, serverError, after)) return tx.fail();
+    return tx.commit();
+}
+
+bool Journal::finishMany(std::span<const JournalFinish> finished, std::span<const int64_t> unsent, std::string& error) {
+    std::lock_guard lock(m_mutex);
+    if (!open(error)) return false;
+    Transaction tx(m_db, error);
+    if (!tx.open()) return false;
+    for (const JournalFinish& f : finished)
+        if (!recordOutcome(*m_statements, f.id, f.outcome, f.matched, f.error, f.after)) return tx.fail();
+    if (!unsent.empty()) {
+        // Their images go with them (ON DELETE CASCADE).
+        Statement remove(m_statements->get("DELETE FROM entry WHERE id=?"));
+        if (!remove.ok()) return tx.fail();
+        for (int64_t id : unsent) {
+            remove.reset();
+            remove.bind(1, id);
+            if (!remove.run()) return tx.fail();
+        }
+    }
     return tx.commit();
 }
 
