@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -116,6 +117,16 @@ public:
         else
             sqlite3_bind_null(m_stmt, i);
     }
+    // Bytes that stay as they are until the statement has run.
+    void bindKept(int i, const std::string& bytes) {
+        sqlite3_bind_blob(m_stmt, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+    }
+    void bindKept(int i, const std::optional<std::string>& value) {
+        if (value)
+            bindKept(i, *value);
+        else
+            sqlite3_bind_null(m_stmt, i);
+    }
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int step() { return sqlite3_step(m_stmt); }
     bool run() {
@@ -204,20 +215,35 @@ std::vector<std::string> splitLines(std::string_view text) {
     return parts;
 }
 
+// The cells of an image go in many to a statement: the journal's cost is mostly one step per row.
+constexpr std::size_t kCellsPerInsert = 256;
+
 bool insertImages(Journal::Statements& kept, int64_t id, int phase, const std::vector<ImageRow>& rows) {
-    Statement insert(kept.get("INSERT INTO image(entry, phase, row, col, name, value) VALUES(?,?,?,?,?,?)"));
-    if (!insert.ok()) return false;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        for (std::size_t c = 0; c < rows[r].size(); ++c) {
-            insert.reset();
-            insert.bind(1, id);
-            insert.bind(2, phase);
-            insert.bind(3, static_cast<int64_t>(r));
-            insert.bind(4, static_cast<int64_t>(c));
-            insert.bind(5, std::string_view(rows[r][c].name));
-            insert.bind(6, rows[r][c].value);
-            if (!insert.run()) return false;
+    struct Place {
+        std::size_t row, col;
+    };
+    std::vector<Place> cells;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c) cells.push_back({r, c});
+    for (std::size_t first = 0; first < cells.size(); first += kCellsPerInsert) {
+        const std::size_t count = std::min(kCellsPerInsert, cells.size() - first);
+        std::string sql = "INSERT INTO image(entry, phase, row, col, name, value) VALUES";
+        for (std::size_t k = 0; k < count; ++k) sql += k ? ",(?,?,?,?,?,?)" : "(?,?,?,?,?,?)";
+        Statement insert(kept.get(sql));
+        if (!insert.ok()) return false;
+        for (std::size_t k = 0; k < count; ++k) {
+            const Place& at = cells[first + k];
+            const ImageCell& cell = rows[at.row][at.col];
+            const int n = static_cast<int>(k * 6);
+            insert.bind(n + 1, id);
+            insert.bind(n + 2, phase);
+            insert.bind(n + 3, static_cast<int64_t>(at.row));
+            insert.bind(n + 4, static_cast<int64_t>(at.col));
+            // The rows outlive the statement's run: their bytes need no copy.
+            insert.bindKept(n + 5, cell.name);
+            insert.bindKept(n + 6, cell.value);
         }
+        if (!insert.run()) return false;
     }
     return true;
 }

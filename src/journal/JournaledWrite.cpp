@@ -1,6 +1,7 @@
 #include "journal/JournaledWrite.h"
 
 #include "core/Gbk.h"
+#include "core/TextNumbers.h"
 
 #include <mysql.h>
 
@@ -33,58 +34,90 @@ std::optional<JournalKind> statementKind(std::string_view sql) {
     return std::nullopt;
 }
 
-// The rows of a result, every column by name with its exact bytes.
+// The row of a result at its cursor, every column from `from` on by name with its exact bytes.
+ImageRow imageRow(Result& result, unsigned from) {
+    ImageRow row;
+    row.reserve(result.fieldCount() - from);
+    for (unsigned c = from; c < result.fieldCount(); ++c) {
+        std::string_view bytes;
+        bool isNull = false;
+        result.cell(static_cast<int>(c), bytes, isNull);
+        row.push_back({result.fieldName(c), isNull ? std::nullopt : std::optional<std::string>(bytes)});
+    }
+    return row;
+}
+
 std::vector<ImageRow> imageRows(Result& result) {
     std::vector<ImageRow> rows;
     rows.reserve(result.rowCount());
-    for (uint64_t r = 0; r < result.rowCount(); ++r, result.nextRow()) {
-        ImageRow row;
-        row.reserve(result.fieldCount());
-        for (unsigned c = 0; c < result.fieldCount(); ++c) {
-            std::string_view bytes;
-            bool isNull = false;
-            result.cell(static_cast<int>(c), bytes, isNull);
-            row.push_back({result.fieldName(c), isNull ? std::nullopt : std::optional<std::string>(bytes)});
-        }
-        rows.push_back(std::move(row));
-    }
+    for (uint64_t r = 0; r < result.rowCount(); ++r, result.nextRow()) rows.push_back(imageRow(result, 0));
     return rows;
 }
 
-// The rows of a select; nothing when the select failed.
+// The result of a select on its own session, so the caller's current result stays what it was.
 std::optional<std::vector<ImageRow>> selectRows(const ConnectionPtr& connection, const std::string& sql) {
     if (!DatabaseSession::execute(connection, sql)) return std::nullopt;
-    // A session of its own, so the caller's current result stays what it was.
     DatabaseSession scratch;
     ResultPtr result = scratch.storeResult(connection);
     if (!result) return std::nullopt;
     return imageRows(*result);
 }
 
-struct BatchRows {
-    std::vector<std::vector<ImageRow>> rows; // one per select that ran, in order
-    std::string error;                       // why the select after them failed
+// The rows a statement's condition names, read before it (locked) or after it.
+struct RowRead {
+    const std::string& table;
+    std::string where;
+    bool lock;
+    std::string select(std::string_view columns) const {
+        return "SELECT " + std::string(columns) + " FROM " + identifier(table) + " WHERE " + where +
+               (lock ? " FOR UPDATE" : "");
+    }
 };
 
-// Several selects in one round trip, each answering with its own rows. The server stops at the first
-// that fails. Multi-statements are on only for this text of the tool's own selects, never for a write.
-BatchRows selectBatch(const ConnectionPtr& connection, std::span<const std::string> selects) {
-    BatchRows out;
-    if (selects.size() == 1) {
-        if (auto rows = selectRows(connection, selects.front()))
-            out.rows.push_back(std::move(*rows));
-        else
-            out.error = connection->lastError();
-        return out;
+struct BatchRows {
+    std::vector<std::vector<ImageRow>> rows; // one per read that ran, in order
+    std::string error;                       // why the read after them failed
+};
+
+// Reads on one table as one select: each read's own condition is one part of a UNION ALL, its rows
+// tagged with its place, so rows map to reads exactly as the server matched them. Nothing when the
+// select failed.
+std::optional<BatchRows> selectUnion(const ConnectionPtr& connection, std::span<const RowRead> reads) {
+    std::string sql;
+    const std::string columns = identifier(reads.front().table) + ".*";
+    for (std::size_t k = 0; k < reads.size(); ++k) {
+        if (k) sql += " UNION ALL ";
+        // Each part in parentheses, so that FOR UPDATE locks the rows of every part.
+        sql += "(" + reads[k].select(std::to_string(k) + " AS `read`," + columns) + ")";
     }
-    if (selects.empty()) return out;
+    if (!DatabaseSession::execute(connection, sql)) return std::nullopt;
+    DatabaseSession scratch;
+    ResultPtr result = scratch.storeResult(connection);
+    if (!result) return std::nullopt;
+    BatchRows out;
+    out.rows.resize(reads.size());
+    for (uint64_t r = 0; r < result->rowCount(); ++r, result->nextRow()) {
+        std::string_view tag;
+        bool isNull = true;
+        result->cell(0, tag, isNull);
+        const int64_t k = fieldToInt64(tag);
+        if (isNull || k < 0 || static_cast<std::size_t>(k) >= reads.size()) return std::nullopt;
+        out.rows[static_cast<std::size_t>(k)].push_back(imageRow(*result, 1));
+    }
+    return out;
+}
+
+// Each read as a select of its own, all sent in one round trip. The server stops at the first that
+// fails. Multi-statements are on only for this text of the tool's own selects, never for a write.
+BatchRows selectEach(const ConnectionPtr& connection, std::span<const RowRead> reads) {
+    BatchRows out;
     MYSQL* handle = connection->handle();
     if (mysql_set_server_option(handle, MYSQL_OPTION_MULTI_STATEMENTS_ON) != 0) {
         out.error = connection->lastError();
         return out;
     }
     std::string sql;
-    for (const auto& select : selects) (sql += select) += ';';
+    for (const auto& read : reads) (sql += read.select("*")) += ';';
     if (DatabaseSession::execute(connection, sql)) {
         for (;;) {
             MYSQL_RES* res = mysql_store_result(handle);
@@ -114,6 +147,30 @@ BatchRows selectBatch(const ConnectionPtr& connection, std::span<const std::stri
 bool inTransaction(const ConnectionPtr& connection) {
     auto rows = selectRows(connection, "SELECT @@in_transaction");
     return rows && !rows->empty() && !rows->front().empty() && rows->front().front().value == "1";
+}
+
+// The rows of several reads in as few round trips as they allow, each read's rows apart. Stops at the
+// first read that fails.
+BatchRows selectBatch(const ConnectionPtr& connection, std::span<const RowRead> reads) {
+    BatchRows out;
+    if (reads.empty()) return out;
+    if (reads.size() == 1) {
+        if (auto rows = selectRows(connection, reads.front().select("*")))
+            out.rows.push_back(std::move(*rows));
+        else
+            out.error = connection->lastError();
+        return out;
+    }
+    const bool oneTable =
+        std::all_of(reads.begin(), reads.end(), [&](const RowRead& read) { return read.table == reads.front().table; });
+    if (oneTable) {
+        if (auto rows = selectUnion(connection, reads)) return std::move(*rows);
+        // A locked read the server gave up with the transaction is not read again outside it.
+        out.error = connection->lastError();
+        if (reads.front().lock && !inTransaction(connection)) return out;
+    }
+    // One by one, which also finds the read that fails.
+    return selectEach(connection, reads);
 }
 
 std::optional<std::vector<std::string>> primaryKey(const ConnectionPtr& connection, std::string_view table) {
@@ -187,13 +244,9 @@ std::vector<WriteOutcome> sendEach(const ConnectionPtr& connection, std::span<co
     return outcomes;
 }
 
-std::string beforeSelect(const JournaledStatement& write) {
-    return "SELECT * FROM " + identifier(write.table) + " WHERE " + write.condition + " FOR UPDATE";
-}
-
 // What the statement left, found again by the key (an update may change the columns its condition
 // names).
-std::string afterSelect(const ConnectionPtr& connection, const JournalEntry& entry) {
+RowRead afterRead(const ConnectionPtr& connection, const JournalEntry& entry) {
     std::string where;
     if (!entry.keyColumns.empty())
         for (const auto& row : entry.before) {
@@ -202,7 +255,7 @@ std::string afterSelect(const ConnectionPtr& connection, const JournalEntry& ent
             where += (where.empty() ? "(" : " OR (") + one + ")";
         }
     if (where.empty()) where = entry.condition;
-    return "SELECT * FROM " + identifier(entry.table) + " WHERE " + where;
+    return {entry.table, std::move(where), false};
 }
 
 // The table's primary key: as remembered, unless the rows show the table no longer has it, else
@@ -279,9 +332,9 @@ std::vector<WriteOutcome> writeGroup(Journal& journal, const ConnectionPtr& conn
             ++p;
             continue;
         }
-        std::vector<std::string> selects;
-        for (std::size_t i = p; i < q; ++i) selects.push_back(beforeSelect(writes[i]));
-        BatchRows before = selectBatch(connection, selects);
+        std::vector<RowRead> reads;
+        for (std::size_t i = p; i < q; ++i) reads.push_back({writes[i].table, writes[i].condition, true});
+        BatchRows before = selectBatch(connection, reads);
         std::vector<std::vector<std::string>> keys;
         std::string error = before.error;
         std::size_t cut = p + before.rows.size(); // the first statement this pass cannot take
@@ -367,16 +420,16 @@ std::vector<WriteOutcome> writeGroup(Journal& journal, const ConnectionPtr& conn
         // empty, and the ones after it are asked again.
         std::vector<std::vector<ImageRow>> after(sent);
         std::vector<std::size_t> readers;
-        selects.clear();
+        reads.clear();
         for (std::size_t k = 0; k < sent; ++k) {
             if (!outcomes[p + k].ok() || entries[k].kind == JournalKind::Delete) continue;
             readers.push_back(k);
-            selects.push_back(afterSelect(connection, entries[k]));
+            reads.push_back(afterRead(connection, entries[k]));
         }
-        for (std::size_t done = 0; done < selects.size();) {
-            BatchRows rows = selectBatch(connection, std::span(selects).subspan(done));
+        for (std::size_t done = 0; done < reads.size();) {
+            BatchRows rows = selectBatch(connection, std::span(reads).subspan(done));
             for (auto& one : rows.rows) after[readers[done++]] = std::move(one);
-            if (done < selects.size()) ++done;
+            if (done < reads.size()) ++done;
         }
         if (!DatabaseSession::execute(connection, "COMMIT")) {
             // Not committed is not written, whatever the statements answered.
