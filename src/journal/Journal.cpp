@@ -401,8 +401,13 @@ bool Journal::open(std::string& error) {
     }
     sqlite3_busy_timeout(db, 5000);
     // WAL: one write per entry instead of a rollback file and its syncs; the before-image is on disk
-    // before the statement goes out (a crash of the tool loses nothing committed).
-    bool ok = exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON", error);
+    // before the statement goes out (a crash of the tool loses nothing committed). A sync writes
+    // megabytes of images: the log is copied into the file (and synced) every 16 MB rather than every
+    // 4, and cut back to 4 MB afterwards.
+    bool ok = exec(db,
+                   "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
+                   "PRAGMA wal_autocheckpoint=4000; PRAGMA journal_size_limit=4194304",
+                   error);
     int version = -1;
     if (ok) {
         Statement v(db, "PRAGMA user_version");
