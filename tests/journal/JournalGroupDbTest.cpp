@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 using namespace orvane;
 using orvane::test::kData;
@@ -240,6 +241,47 @@ TEST_F(JournalGroupDb, StoppedAfterKStatementsTheRestAreUntouchedAndUnjournaled)
         std::filesystem::remove(dir / kJournalFileName);
         journal = std::make_unique<Journal>(dir / kJournalFileName, JournalSettings{});
     }
+}
+
+// The server may roll a whole transaction back on its own (a deadlock). The statements the group
+// sent before are gone with it: they are failures, not successes, in the outcome and in the journal.
+TEST_F(JournalGroupDb, ATransactionTheServerRolledBackIsNoSuccess) {
+    // Writing level 99 also writes a row of another table, which another client holds.
+    exec("CREATE TABLE journal_side (id int NOT NULL PRIMARY KEY, v int) ENGINE=InnoDB");
+    exec("INSERT INTO journal_side VALUES (1, 0)");
+    exec("CREATE TRIGGER journal_probe_side BEFORE UPDATE ON journal_probe FOR EACH ROW "
+         "BEGIN IF NEW.level = 99 THEN UPDATE journal_side SET v = v + 1 WHERE id = 1; END IF; END");
+    DatabaseSession otherSession;
+    ConnectionPtr other = test::connectGame(otherSession);
+    // The other transaction is the heavier one, so the server picks the group's to roll back.
+    for (const char* sql : {"START TRANSACTION",
+                            "INSERT INTO journal_side WITH RECURSIVE s(n) AS (SELECT 2 UNION ALL SELECT n + 1 FROM s "
+                            "WHERE n < 300) SELECT n, 0 FROM s",
+                            "UPDATE journal_side SET v = 5 WHERE id = 1"})
+        ASSERT_TRUE(DatabaseSession::execute(other, sql)) << other->lastError();
+    const std::string row1 = probe(1), row2 = probe(2);
+
+    // Once the group has written row 1, the other client asks for it: each waits for the other.
+    std::thread waiter;
+    const auto outcomes = write({update(1, "`level`=8"), update(2, "`level`=99")}, [&](std::size_t index) {
+        if (index == 0)
+            waiter = std::thread([&] {
+                DatabaseSession::execute(other, "SELECT * FROM journal_probe WHERE id=1 FOR UPDATE");
+                DatabaseSession::execute(other, "ROLLBACK");
+            });
+        return true;
+    });
+    waiter.join();
+    ASSERT_EQ(outcomes.size(), 2u);
+    for (const auto& outcome : outcomes) {
+        EXPECT_EQ(outcome.status, WriteStatus::Failed);
+        EXPECT_NE(outcome.serverError.find("eadlock"), std::string::npos) << outcome.serverError;
+        EXPECT_EQ(entry(outcome.entryId).outcome, JournalOutcome::Failed);
+    }
+    EXPECT_EQ(probe(1), row1);
+    EXPECT_EQ(probe(2), row2);
+    EXPECT_EQ(planUndo(*journal, session, settings, outcomes[0].entryId).refusal, gbk("这次操作没有执行，无需撤销"));
+    EXPECT_TRUE(rowsFree());
 }
 
 } // namespace
