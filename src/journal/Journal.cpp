@@ -403,9 +403,11 @@ bool Journal::open(std::string& error) {
     // WAL: one write per entry instead of a rollback file and its syncs; the before-image is on disk
     // before the statement goes out (a crash of the tool loses nothing committed). A sync writes
     // megabytes of images: the log is copied into the file (and synced) every 16 MB rather than every
-    // 4, and cut back to 4 MB afterwards.
+    // 4, and cut back to 4 MB afterwards. Foreign keys stay unchecked: checking each image cell's entry
+    // costs a sync a fifth of its journal time, and the images of a removed entry are removed with it
+    // by hand.
     bool ok = exec(db,
-                   "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
+                   "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF; "
                    "PRAGMA wal_autocheckpoint=4000; PRAGMA journal_size_limit=4194304",
                    error);
     int version = -1;
@@ -484,13 +486,14 @@ bool Journal::finishMany(std::span<const JournalFinish> finished, std::span<cons
     for (const JournalFinish& f : finished)
         if (!recordOutcome(*m_statements, f.id, f.outcome, f.matched, f.error, f.after)) return tx.fail();
     if (!unsent.empty()) {
-        // Their images go with them (ON DELETE CASCADE).
-        Statement remove(m_statements->get("DELETE FROM entry WHERE id=?"));
-        if (!remove.ok()) return tx.fail();
-        for (int64_t id : unsent) {
-            remove.reset();
-            remove.bind(1, id);
-            if (!remove.run()) return tx.fail();
+        for (const char* sql : {"DELETE FROM image WHERE entry=?", "DELETE FROM entry WHERE id=?"}) {
+            Statement remove(m_statements->get(sql));
+            if (!remove.ok()) return tx.fail();
+            for (int64_t id : unsent) {
+                remove.reset();
+                remove.bind(1, id);
+                if (!remove.run()) return tx.fail();
+            }
         }
     }
     return tx.commit();
@@ -616,20 +619,21 @@ int64_t Journal::prune(std::string& error) {
     if (!m_db && !std::filesystem::exists(m_file)) return 0;
     if (!open(error)) return 0;
     // An entry goes only when it is both too old and not among the newest keepEntries; with fewer
-    // entries than that the subquery is NULL and nothing goes.
-    Statement remove(m_statements->get("DELETE FROM entry WHERE at < ? AND id <= "
-                                       "(SELECT id FROM entry ORDER BY id DESC LIMIT 1 OFFSET ?)"));
-    if (!remove.ok()) {
-        error = sqliteError(m_db);
-        return 0;
+    // entries than that the subquery is NULL and nothing goes. Its images go first, in the same write.
+    const std::string pruned = "at < ?1 AND id <= (SELECT id FROM entry ORDER BY id DESC LIMIT 1 OFFSET ?2)";
+    Transaction tx(m_db, error);
+    if (!tx.open()) return 0;
+    int64_t removed = 0;
+    for (const std::string& sql : {"DELETE FROM image WHERE entry IN (SELECT id FROM entry WHERE " + pruned + ")",
+                                   "DELETE FROM entry WHERE " + pruned}) {
+        Statement remove(m_statements->get(sql));
+        if (!remove.ok()) return tx.fail();
+        remove.bind(1, static_cast<int64_t>(now()) - static_cast<int64_t>(m_settings.keepDays) * 86400);
+        remove.bind(2, m_settings.keepEntries);
+        if (!remove.run()) return tx.fail();
+        removed = sqlite3_changes(m_db);
     }
-    remove.bind(1, static_cast<int64_t>(now()) - static_cast<int64_t>(m_settings.keepDays) * 86400);
-    remove.bind(2, m_settings.keepEntries);
-    if (!remove.run()) {
-        error = sqliteError(m_db);
-        return 0;
-    }
-    return sqlite3_changes(m_db);
+    return tx.commit() ? removed : 0;
 }
 
 std::unique_ptr<Journal> startJournal(const std::filesystem::path& programDir, std::string& error) {
