@@ -4,10 +4,11 @@
 // disk as the program would. Needs the throwaway server (scripts/testdb start).
 //
 // Read the first two times side by side: the difference is the added time per edit, their quotient the
-// ratio. The next two split the added time between the server and the journal file. The last two are
+// ratio. The next two split the added time between the server and the journal file; the one after
+// gives the journal's share per entry when the sync records a group of them at once. The last two are
 // the item synchronisation of 60,000 items of which 600 change, written to the database by a session
-// without a journal and by one with a journal (each of the 600 updates journaled); they run last, as
-// their data replaces the monster types.
+// without a journal and by one with a journal (each of the 600 updates journaled, in groups); they run
+// last, as their data replaces the monster types.
 
 #include "BenchDatabase.h"
 #include "ItemSyncFixture.h"
