@@ -4,6 +4,7 @@
 #include "core/TextNumbers.h"
 
 #include <mysql.h>
+#include <mysqld_error.h>
 
 #include <algorithm>
 #include <cctype>
@@ -63,21 +64,32 @@ std::optional<std::vector<ImageRow>> selectRows(const ConnectionPtr& connection,
     return imageRows(*result);
 }
 
+// How a read locks the rows it finds.
+constexpr const char* kNoLock = "";
+constexpr const char* kLock = " FOR UPDATE";
+constexpr const char* kLockOrFail = " FOR UPDATE NOWAIT"; // fails at once on a row another client holds
+
 // The rows a statement's condition names, read before it (locked) or after it.
 struct RowRead {
-    const std::string& table;
+    std::string_view table;
     std::string where;
-    bool lock;
+    const char* lock;
     std::string select(std::string_view columns) const {
-        return "SELECT " + std::string(columns) + " FROM " + identifier(table) + " WHERE " + where +
-               (lock ? " FOR UPDATE" : "");
+        return "SELECT " + std::string(columns) + " FROM " + identifier(table) + " WHERE " + where + lock;
     }
 };
 
 struct BatchRows {
     std::vector<std::vector<ImageRow>> rows; // one per read that ran, in order
     std::string error;                       // why the read after them failed
+    bool held = false;                       // it failed on a row another client holds
 };
+
+// Notes why a read failed.
+void readFailed(BatchRows& out, const ConnectionPtr& connection) {
+    out.error = connection->lastError();
+    out.held = mysql_errno(connection->handle()) == ER_LOCK_WAIT_TIMEOUT;
+}
 
 // Reads on one table as one select: each read's own condition is one part of a UNION ALL, its rows
 // tagged with its place, so rows map to reads exactly as the server matched them. Nothing when the
@@ -113,7 +125,7 @@ BatchRows selectEach(const ConnectionPtr& connection, std::span<const RowRead> r
     BatchRows out;
     MYSQL* handle = connection->handle();
     if (mysql_set_server_option(handle, MYSQL_OPTION_MULTI_STATEMENTS_ON) != 0) {
-        out.error = connection->lastError();
+        readFailed(out, connection);
         return out;
     }
     std::string sql;
@@ -122,7 +134,7 @@ BatchRows selectEach(const ConnectionPtr& connection, std::span<const RowRead> r
         for (;;) {
             MYSQL_RES* res = mysql_store_result(handle);
             if (!res) {
-                out.error = connection->lastError();
+                readFailed(out, connection);
                 // Whatever follows is read and dropped, so the connection stays in step.
                 while (mysql_next_result(handle) == 0)
                     if (MYSQL_RES* rest = mysql_store_result(handle)) mysql_free_result(rest);
@@ -132,11 +144,11 @@ BatchRows selectEach(const ConnectionPtr& connection, std::span<const RowRead> r
             out.rows.push_back(imageRows(result));
             const int next = mysql_next_result(handle);
             if (next == 0) continue;
-            if (next > 0) out.error = connection->lastError();
+            if (next > 0) readFailed(out, connection);
             break;
         }
     } else {
-        out.error = connection->lastError();
+        readFailed(out, connection);
     }
     mysql_set_server_option(handle, MYSQL_OPTION_MULTI_STATEMENTS_OFF);
     return out;
@@ -158,7 +170,7 @@ BatchRows selectBatch(const ConnectionPtr& connection, std::span<const RowRead> 
         if (auto rows = selectRows(connection, reads.front().select("*")))
             out.rows.push_back(std::move(*rows));
         else
-            out.error = connection->lastError();
+            readFailed(out, connection);
         return out;
     }
     const bool oneTable =
@@ -166,8 +178,8 @@ BatchRows selectBatch(const ConnectionPtr& connection, std::span<const RowRead> 
     if (oneTable) {
         if (auto rows = selectUnion(connection, reads)) return std::move(*rows);
         // A locked read the server gave up with the transaction is not read again outside it.
-        out.error = connection->lastError();
-        if (reads.front().lock && !inTransaction(connection)) return out;
+        readFailed(out, connection);
+        if (reads.front().lock != kNoLock && !out.held && !inTransaction(connection)) return out;
     }
     // One by one, which also finds the read that fails.
     return selectEach(connection, reads);
@@ -255,7 +267,7 @@ RowRead afterRead(const ConnectionPtr& connection, const JournalEntry& entry) {
             where += (where.empty() ? "(" : " OR (") + one + ")";
         }
     if (where.empty()) where = entry.condition;
-    return {entry.table, std::move(where), false};
+    return {entry.table, std::move(where), kNoLock};
 }
 
 // The table's primary key: as remembered, unless the rows show the table no longer has it, else
@@ -332,16 +344,27 @@ std::vector<WriteOutcome> writeGroup(Journal& journal, const ConnectionPtr& conn
             ++p;
             continue;
         }
+        // Rows another client holds (the game server) stop the pass before their statement, so the
+        // statements ahead of it are written meanwhile. At the head of a pass such a statement waits
+        // for its rows, as a write on its own would, and goes alone.
         std::vector<RowRead> reads;
-        for (std::size_t i = p; i < q; ++i) reads.push_back({writes[i].table, writes[i].condition, true});
+        for (std::size_t i = p; i < q; ++i) reads.push_back({writes[i].table, writes[i].condition, kLockOrFail});
         BatchRows before = selectBatch(connection, reads);
+        if (before.rows.empty() && before.held) {
+            q = p + 1;
+            reads.erase(reads.begin() + 1, reads.end());
+            reads.front().lock = kLock;
+            before = selectBatch(connection, reads);
+        }
         std::vector<std::vector<std::string>> keys;
         std::string error = before.error;
+        bool held = before.held;
         std::size_t cut = p + before.rows.size(); // the first statement this pass cannot take
         for (std::size_t i = p; i < cut; ++i) {
             auto key = tableKey(journal, connection, place, writes[i].table, before.rows[i - p]);
             if (!key) {
                 error = connection->lastError();
+                held = false;
                 cut = i;
                 break;
             }
@@ -350,7 +373,7 @@ std::vector<WriteOutcome> writeGroup(Journal& journal, const ConnectionPtr& conn
         if (cut < q) {
             // What cannot be read is not sent. When the server has ended the transaction the rows read
             // so far are no longer locked either, and those statements fail with it.
-            const bool lost = cut > p && !inTransaction(connection);
+            const bool lost = cut > p && !held && !inTransaction(connection);
             if (cut == p || lost) {
                 DatabaseSession::execute(connection, "ROLLBACK");
                 bool more = true;
@@ -359,7 +382,7 @@ std::vector<WriteOutcome> writeGroup(Journal& journal, const ConnectionPtr& conn
                 p = cut + 1;
                 continue;
             }
-            q = cut; // read again in the next pass
+            q = cut; // read again in the next pass, or waited for there
         }
         // A statement on a row an earlier one of the pass writes must see what that one left: it
         // starts the next pass.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -241,6 +242,37 @@ TEST_F(JournalGroupDb, StoppedAfterKStatementsTheRestAreUntouchedAndUnjournaled)
         std::filesystem::remove(dir / kJournalFileName);
         journal = std::make_unique<Journal>(dir / kJournalFileName, JournalSettings{});
     }
+}
+
+// A row another client holds (the game server) holds up only its own statement: the ones ahead of it
+// are written and committed meanwhile, and it goes once the row is free.
+TEST_F(JournalGroupDb, ARowAnotherClientHoldsHoldsUpOnlyItsOwnStatement) {
+    DatabaseSession holderSession, watcherSession;
+    ConnectionPtr holder = test::connectGame(holderSession), watcher = test::connectGame(watcherSession);
+    for (const char* sql : {"START TRANSACTION", "SELECT * FROM journal_probe WHERE id=4 FOR UPDATE"})
+        ASSERT_TRUE(DatabaseSession::execute(holder, sql)) << holder->lastError();
+    std::vector<JournaledStatement> writes;
+    for (int id = 1; id <= 6; ++id) writes.push_back(update(id, "`level`=" + std::to_string(30 + id)));
+
+    // The holder lets go once the first three are committed, or after ten seconds.
+    bool aheadCommitted = false;
+    std::thread release([&] {
+        for (int wait = 0; wait < 100 && !aheadCommitted; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            aheadCommitted = queryValue(watcher, "SELECT GROUP_CONCAT(level ORDER BY id) FROM journal_probe "
+                                                 "WHERE id <= 3") == "31,32,33";
+        }
+        DatabaseSession::execute(holder, "ROLLBACK");
+    });
+    const auto outcomes = write(writes);
+    release.join();
+    EXPECT_TRUE(aheadCommitted);
+    ASSERT_EQ(outcomes.size(), writes.size());
+    for (const auto& outcome : outcomes) EXPECT_TRUE(outcome.ok() && outcome.matched == 1) << outcome.serverError;
+    EXPECT_EQ(queryValue(c, "SELECT GROUP_CONCAT(level ORDER BY id) FROM journal_probe"), "31,32,33,34,35,36");
+    const auto list = entries();
+    ASSERT_EQ(list.size(), writes.size());
+    for (std::size_t k = 0; k < list.size(); ++k) EXPECT_EQ(describeChanges(list[k]).rfind("level: ", 0), 0u) << k;
 }
 
 // The server may roll a whole transaction back on its own (a deadlock). The statements the group
