@@ -4,10 +4,11 @@
 // disk as the program would. Needs the throwaway server (scripts/testdb start).
 //
 // Read the first two times side by side: the difference is the added time per edit, their quotient the
-// ratio. The next two split the added time between the server and the journal file. The last two are
+// ratio. The next two split the added time between the server and the journal file; the one after
+// gives the journal's share per entry when the sync records a group of them at once. The last two are
 // the item synchronisation of 60,000 items of which 600 change, written to the database by a session
-// without a journal and by one with a journal (each of the 600 updates journaled); they run last, as
-// their data replaces the monster types.
+// without a journal and by one with a journal (each of the 600 updates journaled, in groups); they run
+// last, as their data replaces the monster types.
 
 #include "BenchDatabase.h"
 #include "ItemSyncFixture.h"
@@ -104,6 +105,27 @@ void JournalEntryOnly(benchmark::State& state) {
     }
 }
 
+// The journal's share of a group of the sync: 200 entries of an item type's 37 columns begun together
+// and finished together. Per entry it compares with JournalEntryOnly.
+void JournalGroupOnly(benchmark::State& state) {
+    test::TempDir dir;
+    Journal journal(dir / kJournalFileName, {});
+    JournalEntry e;
+    e.table = "cq_itemtype";
+    e.keyColumns = {"id"};
+    e.before = {ImageRow(37, ImageCell{"attack_min", std::string("12345")})};
+    const std::vector<JournalEntry> entries(kWriteGroupSize, e);
+    std::string error;
+    for (auto _ : state) {
+        const std::vector<int64_t> ids = journal.beginMany(entries, error);
+        std::vector<JournalFinish> finished;
+        for (int64_t id : ids) finished.push_back({id, JournalOutcome::Done, 1, {}, e.before});
+        if (ids.empty() || !journal.finishMany(finished, {}, error)) return state.SkipWithError("journal failed");
+    }
+    state.counters["entries"] = benchmark::Counter(static_cast<double>(state.iterations() * kWriteGroupSize),
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void SyncToDatabase(benchmark::State& state, bool journaled) {
     auto& f = bench::fixture();
     if (!f.error.empty()) return state.SkipWithError(f.error.c_str());
@@ -130,6 +152,7 @@ BENCHMARK(ModifyAlone)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(ModifyJournaled)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(ModifyWithReads)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(JournalEntryOnly)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(JournalGroupOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(SyncToDatabase, alone, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(SyncToDatabase, journaled, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_MAIN();

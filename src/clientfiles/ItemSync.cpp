@@ -119,14 +119,16 @@ Escaper escaperFor(const ConnectionPtr& connection) {
     return [connection](std::string_view text) { return DatabaseSession::escape(connection, text); };
 }
 
-// Sends the update of one record through the session's journal, so that each item's write can be
-// taken back on its own; false when the journal refuses it, the server refuses it or its row is gone.
-bool sendUpdate(DatabaseSession& session, const ConnectionPtr& connection, const ConnectionSettings& settings,
-                const Escaper& escape, std::string_view record, SyncReport& report) {
+// The update of one record: every synchronised column, by the record's id and name.
+JournaledStatement syncUpdate(const Escaper& escape, std::string_view record) {
     std::string condition = syncCondition(recordId(record), recordName(record), escape);
     std::string statement = std::string("update ") + kTable + " set " + syncAssignments(record) + " where " + condition;
-    const WriteOutcome sent = sessionWrite(session, connection, settings, SettingKey::AccSQLHost, SettingKey::MsgSQLDB,
-                                           {kTable, std::move(condition), std::move(statement)});
+    return {kTable, std::move(condition), std::move(statement)};
+}
+
+// Whether an update wrote its row; false when the journal refused it, the server refused it or its row
+// is gone, the first such reason going into the report.
+bool updated(const WriteOutcome& sent, SyncReport& report) {
     if (sent.ok() && sent.matched > 0) return true;
     if (report.error.empty()) {
         if (sent.status == WriteStatus::Refused)
@@ -135,6 +137,15 @@ bool sendUpdate(DatabaseSession& session, const ConnectionPtr& connection, const
             report.error = sent.ok() ? gbk("数据库中已没有这一行") : sent.serverError;
     }
     return false;
+}
+
+// Sends the update of one record through the session's journal, so that each item's write can be
+// taken back on its own.
+bool sendUpdate(DatabaseSession& session, const ConnectionPtr& connection, const ConnectionSettings& settings,
+                const Escaper& escape, std::string_view record, SyncReport& report) {
+    return updated(sessionWrite(session, connection, settings, SettingKey::AccSQLHost, SettingKey::MsgSQLDB,
+                                syncUpdate(escape, record)),
+                   report);
 }
 
 // The failed ids of a run in table order: items with unfit values and items whose write failed.
@@ -333,17 +344,31 @@ SyncReport runSync(const SyncPlan& plan, ItemTableStore& store, DatabaseSession&
             return report;
         }
         const Escaper escape = escaperFor(connection);
-        for (std::size_t c = 0; c < changes.size(); ++c) {
+        // The updates go out in groups: journaled, a group costs the journal's reads and writes once.
+        std::vector<JournaledStatement> writes;
+        for (std::size_t c = 0; c < changes.size();) {
             if (cancelled(cancel)) {
                 report.end = SyncEnd::Cancelled;
                 report.notReached = changes.size() - c;
                 break;
             }
-            if (sendUpdate(session, connection, settings, escape, plan.table->recordAt(changes[c].position), report))
-                ++report.written;
-            else
-                addFailure(failures, changes[c].position, changes[c].id);
-            steps(c + 1, changes.size());
+            const std::size_t end = std::min(changes.size(), c + kWriteGroupSize);
+            writes.clear();
+            for (std::size_t k = c; k < end; ++k)
+                writes.push_back(syncUpdate(escape, plan.table->recordAt(changes[k].position)));
+            // A cancel stops the group after the current item, as between groups.
+            const auto sent = sessionWrites(session, connection, settings, SettingKey::AccSQLHost, SettingKey::MsgSQLDB,
+                                            writes, [&](std::size_t k) {
+                                                steps(c + k + 1, changes.size());
+                                                return !cancelled(cancel);
+                                            });
+            for (std::size_t k = 0; k < sent.size(); ++k) {
+                if (updated(sent[k], report))
+                    ++report.written;
+                else
+                    addFailure(failures, changes[c + k].position, changes[c + k].id);
+            }
+            c += sent.size();
         }
     }
     if (changes.empty()) steps(1, 1);

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -116,6 +117,16 @@ public:
         else
             sqlite3_bind_null(m_stmt, i);
     }
+    // Bytes that stay as they are until the statement has run.
+    void bindKept(int i, const std::string& bytes) {
+        sqlite3_bind_blob(m_stmt, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+    }
+    void bindKept(int i, const std::optional<std::string>& value) {
+        if (value)
+            bindKept(i, *value);
+        else
+            sqlite3_bind_null(m_stmt, i);
+    }
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int step() { return sqlite3_step(m_stmt); }
     bool run() {
@@ -204,22 +215,69 @@ std::vector<std::string> splitLines(std::string_view text) {
     return parts;
 }
 
+// The cells of an image go in many to a statement: the journal's cost is mostly one step per row.
+constexpr std::size_t kCellsPerInsert = 256;
+
 bool insertImages(Journal::Statements& kept, int64_t id, int phase, const std::vector<ImageRow>& rows) {
-    Statement insert(kept.get("INSERT INTO image(entry, phase, row, col, name, value) VALUES(?,?,?,?,?,?)"));
-    if (!insert.ok()) return false;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        for (std::size_t c = 0; c < rows[r].size(); ++c) {
-            insert.reset();
-            insert.bind(1, id);
-            insert.bind(2, phase);
-            insert.bind(3, static_cast<int64_t>(r));
-            insert.bind(4, static_cast<int64_t>(c));
-            insert.bind(5, std::string_view(rows[r][c].name));
-            insert.bind(6, rows[r][c].value);
-            if (!insert.run()) return false;
+    struct Place {
+        std::size_t row, col;
+    };
+    std::vector<Place> cells;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c) cells.push_back({r, c});
+    for (std::size_t first = 0; first < cells.size(); first += kCellsPerInsert) {
+        const std::size_t count = std::min(kCellsPerInsert, cells.size() - first);
+        std::string sql = "INSERT INTO image(entry, phase, row, col, name, value) VALUES";
+        for (std::size_t k = 0; k < count; ++k) sql += k ? ",(?,?,?,?,?,?)" : "(?,?,?,?,?,?)";
+        Statement insert(kept.get(sql));
+        if (!insert.ok()) return false;
+        for (std::size_t k = 0; k < count; ++k) {
+            const Place& at = cells[first + k];
+            const ImageCell& cell = rows[at.row][at.col];
+            const int n = static_cast<int>(k * 6);
+            insert.bind(n + 1, id);
+            insert.bind(n + 2, phase);
+            insert.bind(n + 3, static_cast<int64_t>(at.row));
+            insert.bind(n + 4, static_cast<int64_t>(at.col));
+            // The rows outlive the statement's run: their bytes need no copy.
+            insert.bindKept(n + 5, cell.name);
+            insert.bindKept(n + 6, cell.value);
         }
+        if (!insert.run()) return false;
     }
     return true;
+}
+
+// One begun entry with its before-image; 0 when it could not be written.
+int64_t insertEntry(Journal::Statements& kept, int64_t at, const JournalEntry& e) {
+    Statement insert(kept.get("INSERT INTO entry(at, server, db, tbl, rowkey, cond, statement, kind, "
+                              "undoes, keycols) VALUES(?,?,?,?,?,?,?,?,?,?)"));
+    if (!insert.ok()) return 0;
+    insert.bind(1, at);
+    insert.bind(2, std::string_view(e.place.server));
+    insert.bind(3, std::string_view(e.place.database));
+    insert.bind(4, std::string_view(e.table));
+    insert.bind(5, std::string_view(e.key));
+    insert.bind(6, std::string_view(e.condition));
+    insert.bind(7, std::string_view(e.statement));
+    insert.bind(8, static_cast<int64_t>(e.kind));
+    insert.bind(9, e.undoes);
+    insert.bind(10, std::string_view(joinLines(e.keyColumns)));
+    if (!insert.run()) return 0;
+    const int64_t id = sqlite3_last_insert_rowid(kept.db());
+    return insertImages(kept, id, kBefore, e.before) ? id : 0;
+}
+
+// The outcome of a begun entry and its after-image.
+bool recordOutcome(Journal::Statements& kept, int64_t id, JournalOutcome outcome, uint64_t matched,
+                   std::string_view serverError, const std::vector<ImageRow>& after) {
+    Statement update(kept.get("UPDATE entry SET outcome=?, matched=?, error=? WHERE id=?"));
+    if (!update.ok()) return false;
+    update.bind(1, static_cast<int64_t>(outcome));
+    update.bind(2, static_cast<int64_t>(matched));
+    update.bind(3, serverError);
+    update.bind(4, id);
+    return update.run() && insertImages(kept, id, kAfter, after);
 }
 
 constexpr const char* kEntryColumns =
@@ -343,8 +401,15 @@ bool Journal::open(std::string& error) {
     }
     sqlite3_busy_timeout(db, 5000);
     // WAL: one write per entry instead of a rollback file and its syncs; the before-image is on disk
-    // before the statement goes out (a crash of the tool loses nothing committed).
-    bool ok = exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON", error);
+    // before the statement goes out (a crash of the tool loses nothing committed). A sync writes
+    // megabytes of images: the log is copied into the file (and synced) every 16 MB rather than every
+    // 4, and cut back to 4 MB afterwards. Foreign keys stay unchecked: checking each image cell's entry
+    // costs a sync a fifth of its journal time, and the images of a removed entry are removed with it
+    // by hand.
+    bool ok = exec(db,
+                   "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF; "
+                   "PRAGMA wal_autocheckpoint=4000; PRAGMA journal_size_limit=4194304",
+                   error);
     int version = -1;
     if (ok) {
         Statement v(db, "PRAGMA user_version");
@@ -379,27 +444,28 @@ bool Journal::open(std::string& error) {
 }
 
 int64_t Journal::begin(const JournalEntry& e, std::string& error) {
+    const std::vector<int64_t> ids = beginMany(std::span(&e, 1), error);
+    return ids.empty() ? 0 : ids.front();
+}
+
+std::vector<int64_t> Journal::beginMany(std::span<const JournalEntry> entries, std::string& error) {
+    std::vector<int64_t> ids;
     std::lock_guard lock(m_mutex);
-    if (!open(error)) return 0;
+    if (!open(error)) return ids;
     Transaction tx(m_db, error);
-    if (!tx.open()) return 0;
-    Statement insert(m_statements->get("INSERT INTO entry(at, server, db, tbl, rowkey, cond, statement, kind, "
-                                       "undoes, keycols) VALUES(?,?,?,?,?,?,?,?,?,?)"));
-    if (!insert.ok()) return tx.fail();
-    insert.bind(1, static_cast<int64_t>(now()));
-    insert.bind(2, std::string_view(e.place.server));
-    insert.bind(3, std::string_view(e.place.database));
-    insert.bind(4, std::string_view(e.table));
-    insert.bind(5, std::string_view(e.key));
-    insert.bind(6, std::string_view(e.condition));
-    insert.bind(7, std::string_view(e.statement));
-    insert.bind(8, static_cast<int64_t>(e.kind));
-    insert.bind(9, e.undoes);
-    insert.bind(10, std::string_view(joinLines(e.keyColumns)));
-    if (!insert.run()) return tx.fail();
-    int64_t id = sqlite3_last_insert_rowid(m_db);
-    if (!insertImages(*m_statements, id, kBefore, e.before)) return tx.fail();
-    return tx.commit() ? id : 0;
+    if (!tx.open()) return ids;
+    ids.reserve(entries.size());
+    const int64_t at = now();
+    for (const JournalEntry& e : entries) {
+        const int64_t id = insertEntry(*m_statements, at, e);
+        if (!id) {
+            tx.fail();
+            return {};
+        }
+        ids.push_back(id);
+    }
+    if (!tx.commit()) ids.clear();
+    return ids;
 }
 
 bool Journal::finish(int64_t id, JournalOutcome outcome, uint64_t matched, std::string_view serverError,
@@ -408,14 +474,28 @@ bool Journal::finish(int64_t id, JournalOutcome outcome, uint64_t matched, std::
     if (!open(error)) return false;
     Transaction tx(m_db, error);
     if (!tx.open()) return false;
-    Statement update(m_statements->get("UPDATE entry SET outcome=?, matched=?, error=? WHERE id=?"));
-    if (!update.ok()) return tx.fail();
-    update.bind(1, static_cast<int64_t>(outcome));
-    update.bind(2, static_cast<int64_t>(matched));
-    update.bind(3, serverError);
-    update.bind(4, id);
-    if (!update.run()) return tx.fail();
-    if (!insertImages(*m_statements, id, kAfter, after)) return tx.fail();
+    if (!recordOutcome(*m_statements, id, outcome, matched, serverError, after)) return tx.fail();
+    return tx.commit();
+}
+
+bool Journal::finishMany(std::span<const JournalFinish> finished, std::span<const int64_t> unsent, std::string& error) {
+    std::lock_guard lock(m_mutex);
+    if (!open(error)) return false;
+    Transaction tx(m_db, error);
+    if (!tx.open()) return false;
+    for (const JournalFinish& f : finished)
+        if (!recordOutcome(*m_statements, f.id, f.outcome, f.matched, f.error, f.after)) return tx.fail();
+    if (!unsent.empty()) {
+        for (const char* sql : {"DELETE FROM image WHERE entry=?", "DELETE FROM entry WHERE id=?"}) {
+            Statement remove(m_statements->get(sql));
+            if (!remove.ok()) return tx.fail();
+            for (int64_t id : unsent) {
+                remove.reset();
+                remove.bind(1, id);
+                if (!remove.run()) return tx.fail();
+            }
+        }
+    }
     return tx.commit();
 }
 
@@ -539,20 +619,21 @@ int64_t Journal::prune(std::string& error) {
     if (!m_db && !std::filesystem::exists(m_file)) return 0;
     if (!open(error)) return 0;
     // An entry goes only when it is both too old and not among the newest keepEntries; with fewer
-    // entries than that the subquery is NULL and nothing goes.
-    Statement remove(m_statements->get("DELETE FROM entry WHERE at < ? AND id <= "
-                                       "(SELECT id FROM entry ORDER BY id DESC LIMIT 1 OFFSET ?)"));
-    if (!remove.ok()) {
-        error = sqliteError(m_db);
-        return 0;
+    // entries than that the subquery is NULL and nothing goes. Its images go first, in the same write.
+    const std::string pruned = "at < ?1 AND id <= (SELECT id FROM entry ORDER BY id DESC LIMIT 1 OFFSET ?2)";
+    Transaction tx(m_db, error);
+    if (!tx.open()) return 0;
+    int64_t removed = 0;
+    for (const std::string& sql : {"DELETE FROM image WHERE entry IN (SELECT id FROM entry WHERE " + pruned + ")",
+                                   "DELETE FROM entry WHERE " + pruned}) {
+        Statement remove(m_statements->get(sql));
+        if (!remove.ok()) return tx.fail();
+        remove.bind(1, static_cast<int64_t>(now()) - static_cast<int64_t>(m_settings.keepDays) * 86400);
+        remove.bind(2, m_settings.keepEntries);
+        if (!remove.run()) return tx.fail();
+        removed = sqlite3_changes(m_db);
     }
-    remove.bind(1, static_cast<int64_t>(now()) - static_cast<int64_t>(m_settings.keepDays) * 86400);
-    remove.bind(2, m_settings.keepEntries);
-    if (!remove.run()) {
-        error = sqliteError(m_db);
-        return 0;
-    }
-    return sqlite3_changes(m_db);
+    return tx.commit() ? removed : 0;
 }
 
 std::unique_ptr<Journal> startJournal(const std::filesystem::path& programDir, std::string& error) {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,6 +85,15 @@ struct JournalEntry {
     std::vector<ImageRow> before, after; // the rows the condition named, before and after the statement
 };
 
+// What came of a begun entry, for finishMany.
+struct JournalFinish {
+    int64_t id = 0;
+    JournalOutcome outcome = JournalOutcome::Pending;
+    uint64_t matched = 0;
+    std::string error;
+    std::vector<ImageRow> after;
+};
+
 struct JournalFilter {
     std::string table; // exact table name; empty for every table
     std::string text;  // GBK text found in the table, key, statement or what changed; empty for all
@@ -124,6 +134,12 @@ public:
     // the statement left them. False, with the reason in `error`, when the journal cannot be written.
     bool finish(int64_t id, JournalOutcome outcome, uint64_t matched, std::string_view serverError,
                 const std::vector<ImageRow>& after, std::string& error);
+    // begin for a group of entries in one write of the journal: all of them are recorded or none.
+    // Answers their ids in order, or nothing with the reason in `error`.
+    std::vector<int64_t> beginMany(std::span<const JournalEntry> entries, std::string& error);
+    // finish for a group of begun entries in one write of the journal; the begun entries in `unsent`,
+    // whose statements never went out, are removed again.
+    bool finishMany(std::span<const JournalFinish> finished, std::span<const int64_t> unsent, std::string& error);
     // One entry saying that `database` was copied into `backupDatabase` on `server` before a wipe.
     int64_t recordBackup(const JournalPlace& place, std::string_view backupDatabase, std::string& error);
 

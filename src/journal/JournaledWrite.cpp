@@ -1,9 +1,14 @@
 #include "journal/JournaledWrite.h"
 
 #include "core/Gbk.h"
+#include "core/TextNumbers.h"
+
+#include <mysql.h>
+#include <mysqld_error.h>
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_set>
 
 namespace orvane {
 
@@ -30,27 +35,154 @@ std::optional<JournalKind> statementKind(std::string_view sql) {
     return std::nullopt;
 }
 
-// The rows of a select, every column by name with its exact bytes; nothing when the select failed.
+// The row of a result at its cursor, every column from `from` on by name with its exact bytes.
+ImageRow imageRow(Result& result, unsigned from) {
+    ImageRow row;
+    row.reserve(result.fieldCount() - from);
+    for (unsigned c = from; c < result.fieldCount(); ++c) {
+        std::string_view bytes;
+        bool isNull = false;
+        result.cell(static_cast<int>(c), bytes, isNull);
+        row.push_back({result.fieldName(c), isNull ? std::nullopt : std::optional<std::string>(bytes)});
+    }
+    return row;
+}
+
+std::vector<ImageRow> imageRows(Result& result) {
+    std::vector<ImageRow> rows;
+    rows.reserve(result.rowCount());
+    for (uint64_t r = 0; r < result.rowCount(); ++r, result.nextRow()) rows.push_back(imageRow(result, 0));
+    return rows;
+}
+
+// The result of a select on its own session, so the caller's current result stays what it was.
 std::optional<std::vector<ImageRow>> selectRows(const ConnectionPtr& connection, const std::string& sql) {
     if (!DatabaseSession::execute(connection, sql)) return std::nullopt;
-    // A session of its own, so the caller's current result stays what it was.
     DatabaseSession scratch;
     ResultPtr result = scratch.storeResult(connection);
     if (!result) return std::nullopt;
-    std::vector<ImageRow> rows;
-    rows.reserve(result->rowCount());
-    for (uint64_t r = 0; r < result->rowCount(); ++r, result->nextRow()) {
-        ImageRow row;
-        row.reserve(result->fieldCount());
-        for (unsigned c = 0; c < result->fieldCount(); ++c) {
-            std::string_view bytes;
-            bool isNull = false;
-            result->cell(static_cast<int>(c), bytes, isNull);
-            row.push_back({result->fieldName(c), isNull ? std::nullopt : std::optional<std::string>(bytes)});
-        }
-        rows.push_back(std::move(row));
+    return imageRows(*result);
+}
+
+// How a read locks the rows it finds.
+constexpr const char* kNoLock = "";
+constexpr const char* kLock = " FOR UPDATE";
+constexpr const char* kLockOrFail = " FOR UPDATE NOWAIT"; // fails at once on a row another client holds
+
+// The rows a statement's condition names, read before it (locked) or after it.
+struct RowRead {
+    std::string_view table;
+    std::string where;
+    const char* lock;
+    std::string select(std::string_view columns) const {
+        return "SELECT " + std::string(columns) + " FROM " + identifier(table) + " WHERE " + where + lock;
     }
-    return rows;
+};
+
+struct BatchRows {
+    std::vector<std::vector<ImageRow>> rows; // one per read that ran, in order
+    std::string error;                       // why the read after them failed
+    bool held = false;                       // it failed on a row another client holds
+};
+
+// Notes why a read failed.
+void readFailed(BatchRows& out, const ConnectionPtr& connection) {
+    out.error = connection->lastError();
+    out.held = mysql_errno(connection->handle()) == ER_LOCK_WAIT_TIMEOUT;
+}
+
+// Reads on one table as one select: each read's own condition is one part of a UNION ALL, its rows
+// tagged with its place, so rows map to reads exactly as the server matched them. Nothing when the
+// select failed.
+std::optional<BatchRows> selectUnion(const ConnectionPtr& connection, std::span<const RowRead> reads) {
+    std::string sql;
+    const std::string columns = identifier(reads.front().table) + ".*";
+    for (std::size_t k = 0; k < reads.size(); ++k) {
+        if (k) sql += " UNION ALL ";
+        // Each part in parentheses, so that FOR UPDATE locks the rows of every part.
+        sql += "(" + reads[k].select(std::to_string(k) + " AS `read`," + columns) + ")";
+    }
+    if (!DatabaseSession::execute(connection, sql)) return std::nullopt;
+    DatabaseSession scratch;
+    ResultPtr result = scratch.storeResult(connection);
+    if (!result) return std::nullopt;
+    BatchRows out;
+    out.rows.resize(reads.size());
+    for (uint64_t r = 0; r < result->rowCount(); ++r, result->nextRow()) {
+        std::string_view tag;
+        bool isNull = true;
+        result->cell(0, tag, isNull);
+        const int64_t k = fieldToInt64(tag);
+        if (isNull || k < 0 || static_cast<std::size_t>(k) >= reads.size()) return std::nullopt;
+        out.rows[static_cast<std::size_t>(k)].push_back(imageRow(*result, 1));
+    }
+    return out;
+}
+
+// Each read as a select of its own, all sent in one round trip. The server stops at the first that
+// fails. Multi-statements are on only for this text of the tool's own selects, never for a write.
+BatchRows selectEach(const ConnectionPtr& connection, std::span<const RowRead> reads) {
+    BatchRows out;
+    MYSQL* handle = connection->handle();
+    if (mysql_set_server_option(handle, MYSQL_OPTION_MULTI_STATEMENTS_ON) != 0) {
+        readFailed(out, connection);
+        return out;
+    }
+    std::string sql;
+    for (const auto& read : reads) (sql += read.select("*")) += ';';
+    if (DatabaseSession::execute(connection, sql)) {
+        for (;;) {
+            MYSQL_RES* res = mysql_store_result(handle);
+            if (!res) {
+                readFailed(out, connection);
+                // Whatever follows is read and dropped, so the connection stays in step.
+                while (mysql_next_result(handle) == 0)
+                    if (MYSQL_RES* rest = mysql_store_result(handle)) mysql_free_result(rest);
+                break;
+            }
+            Result result(res);
+            out.rows.push_back(imageRows(result));
+            const int next = mysql_next_result(handle);
+            if (next == 0) continue;
+            if (next > 0) readFailed(out, connection);
+            break;
+        }
+    } else {
+        readFailed(out, connection);
+    }
+    mysql_set_server_option(handle, MYSQL_OPTION_MULTI_STATEMENTS_OFF);
+    return out;
+}
+
+// False when the server has ended the transaction on its own (a deadlock, a lost connection): what was
+// sent in it is gone.
+bool inTransaction(const ConnectionPtr& connection) {
+    auto rows = selectRows(connection, "SELECT @@in_transaction");
+    return rows && !rows->empty() && !rows->front().empty() && rows->front().front().value == "1";
+}
+
+// The rows of several reads in as few round trips as they allow, each read's rows apart. Stops at the
+// first read that fails.
+BatchRows selectBatch(const ConnectionPtr& connection, std::span<const RowRead> reads) {
+    BatchRows out;
+    if (reads.empty()) return out;
+    if (reads.size() == 1) {
+        if (auto rows = selectRows(connection, reads.front().select("*")))
+            out.rows.push_back(std::move(*rows));
+        else
+            readFailed(out, connection);
+        return out;
+    }
+    const bool oneTable =
+        std::all_of(reads.begin(), reads.end(), [&](const RowRead& read) { return read.table == reads.front().table; });
+    if (oneTable) {
+        if (auto rows = selectUnion(connection, reads)) return std::move(*rows);
+        // A locked read the server gave up with the transaction is not read again outside it.
+        readFailed(out, connection);
+        if (reads.front().lock != kNoLock && !out.held && !inTransaction(connection)) return out;
+    }
+    // One by one, which also finds the read that fails.
+    return selectEach(connection, reads);
 }
 
 std::optional<std::vector<std::string>> primaryKey(const ConnectionPtr& connection, std::string_view table) {
@@ -112,77 +244,244 @@ WriteOutcome send(const ConnectionPtr& connection, const std::string& statement)
     return outcome;
 }
 
+// The statements simply sent, as without a journal.
+std::vector<WriteOutcome> sendEach(const ConnectionPtr& connection, std::span<const JournaledStatement> writes,
+                                   const WriteProceed& proceed) {
+    std::vector<WriteOutcome> outcomes;
+    outcomes.reserve(writes.size());
+    for (const auto& write : writes) {
+        outcomes.push_back(send(connection, write.statement));
+        if (proceed && !proceed(outcomes.size() - 1)) break;
+    }
+    return outcomes;
+}
+
+// What the statement left, found again by the key (an update may change the columns its condition
+// names).
+RowRead afterRead(const ConnectionPtr& connection, const JournalEntry& entry) {
+    std::string where;
+    if (!entry.keyColumns.empty())
+        for (const auto& row : entry.before) {
+            std::string one = keyCondition(connection, entry.keyColumns, row);
+            if (one.empty()) continue;
+            where += (where.empty() ? "(" : " OR (") + one + ")";
+        }
+    if (where.empty()) where = entry.condition;
+    return {entry.table, std::move(where), kNoLock};
+}
+
+// The table's primary key: as remembered, unless the rows show the table no longer has it, else
+// looked up.
+std::optional<std::vector<std::string>> tableKey(Journal& journal, const ConnectionPtr& connection,
+                                                 const JournalPlace& place, const std::string& table,
+                                                 const std::vector<ImageRow>& rows) {
+    auto keys = journal.knownKey(place, table);
+    if (keys && !rows.empty() && !hasColumns(rows.front(), *keys)) keys.reset();
+    if (!keys && (keys = primaryKey(connection, table))) journal.rememberKey(place, table, *keys);
+    return keys;
+}
+
+// Which table row a recorded row is: its table and key values (every value without a key).
+std::string rowIdentity(const std::string& table, const std::vector<std::string>& keys, const ImageRow& row) {
+    std::string id = table;
+    auto add = [&](const std::optional<std::string>* value) {
+        if (!value || !*value) {
+            id += "|N";
+            return;
+        }
+        id += "|" + std::to_string((*value)->size()) + ":" + **value;
+    };
+    if (keys.empty())
+        for (const auto& cell : row) add(&cell.value);
+    else
+        for (const auto& key : keys) add(imageValue(row, key));
+    return id;
+}
+
+std::vector<WriteOutcome> writeGroup(Journal& journal, const ConnectionPtr& connection, const JournalPlace& place,
+                                     std::span<const JournaledStatement> writes, int64_t undoes,
+                                     const WriteProceed& proceed) {
+    std::vector<WriteOutcome> outcomes;
+    outcomes.reserve(writes.size());
+    // Hands the next statement's outcome on; false when the caller wants no more.
+    auto reached = [&](WriteOutcome outcome) {
+        outcomes.push_back(std::move(outcome));
+        return !proceed || proceed(outcomes.size() - 1);
+    };
+    if (!journal.enabled()) return sendEach(connection, writes, proceed);
+
+    // Each pass takes the statements from `p` on as one transaction. A pass may end early (a read that
+    // fails, two statements on the same row); the next one starts where it ended.
+    std::size_t p = 0;
+    while (p < writes.size()) {
+        std::size_t q = std::min(writes.size(), p + kWriteGroupSize);
+        std::vector<JournalKind> kinds;
+        for (std::size_t i = p; i < q; ++i) {
+            auto kind = statementKind(writes[i].statement);
+            if (!kind || writes[i].condition.empty()) {
+                q = i;
+                break;
+            }
+            kinds.push_back(*kind);
+        }
+        if (q == p) {
+            if (!reached({WriteStatus::Refused, 0, {}, gbk("只能记录按条件修改或删除行的语句，这次操作没有执行。"), 0}))
+                break;
+            ++p;
+            continue;
+        }
+        if (!connection) {
+            if (!reached({})) break;
+            ++p;
+            continue;
+        }
+
+        // The game server writes the same tables while the tool works: the rows stay locked from the
+        // read before to the read after, so the two images are exactly what each statement found and
+        // left. (Tables without transactions simply run the same statements unlocked.)
+        if (!DatabaseSession::execute(connection, "START TRANSACTION")) {
+            if (!reached({WriteStatus::Failed, 0, connection->lastError(), {}, 0})) break;
+            ++p;
+            continue;
+        }
+        // Rows another client holds (the game server) stop the pass before their statement, so the
+        // statements ahead of it are written meanwhile. At the head of a pass such a statement waits
+        // for its rows, as a write on its own would, and goes alone.
+        std::vector<RowRead> reads;
+        for (std::size_t i = p; i < q; ++i) reads.push_back({writes[i].table, writes[i].condition, kLockOrFail});
+        BatchRows before = selectBatch(connection, reads);
+        if (before.rows.empty() && before.held) {
+            q = p + 1;
+            reads.erase(reads.begin() + 1, reads.end());
+            reads.front().lock = kLock;
+            before = selectBatch(connection, reads);
+        }
+        std::vector<std::vector<std::string>> keys;
+        std::string error = before.error;
+        bool held = before.held;
+        std::size_t cut = p + before.rows.size(); // the first statement this pass cannot take
+        for (std::size_t i = p; i < cut; ++i) {
+            auto key = tableKey(journal, connection, place, writes[i].table, before.rows[i - p]);
+            if (!key) {
+                error = connection->lastError();
+                held = false;
+                cut = i;
+                break;
+            }
+            keys.push_back(std::move(*key));
+        }
+        if (cut < q) {
+            // What cannot be read is not sent. When the server has ended the transaction the rows read
+            // so far are no longer locked either, and those statements fail with it.
+            const bool lost = cut > p && !held && !inTransaction(connection);
+            if (cut == p || lost) {
+                DatabaseSession::execute(connection, "ROLLBACK");
+                bool more = true;
+                for (std::size_t i = p; i <= cut && more; ++i) more = reached({WriteStatus::Failed, 0, error, {}, 0});
+                if (!more) break;
+                p = cut + 1;
+                continue;
+            }
+            q = cut; // read again in the next pass, or waited for there
+        }
+        // A statement on a row an earlier one of the pass writes must see what that one left: it
+        // starts the next pass.
+        std::unordered_set<std::string> seen;
+        for (std::size_t i = p; i < q; ++i) {
+            std::vector<std::string> rows;
+            for (const auto& row : before.rows[i - p]) rows.push_back(rowIdentity(writes[i].table, keys[i - p], row));
+            if (std::any_of(rows.begin(), rows.end(), [&](const auto& id) { return seen.count(id) > 0; })) {
+                q = i;
+                break;
+            }
+            seen.insert(rows.begin(), rows.end());
+        }
+
+        std::vector<JournalEntry> entries(q - p);
+        for (std::size_t i = p; i < q; ++i) {
+            JournalEntry& entry = entries[i - p];
+            const JournaledStatement& write = writes[i];
+            entry.place = place;
+            entry.table = write.table;
+            entry.condition = write.condition;
+            entry.statement = write.statement;
+            entry.kind = kinds[i - p];
+            entry.undoes = undoes;
+            entry.keyColumns = std::move(keys[i - p]);
+            auto& rows = before.rows[i - p];
+            entry.key = entry.keyColumns.empty() || rows.empty() ? write.condition : keyText(entry.keyColumns, rows);
+            entry.before = std::move(rows);
+        }
+        const std::vector<int64_t> ids = journal.beginMany(entries, error);
+        if (ids.empty()) {
+            DatabaseSession::execute(connection, "ROLLBACK");
+            const std::string refusal = journalUnwritable(error);
+            bool more = true;
+            for (std::size_t i = p; i < q && more; ++i) more = reached({WriteStatus::Refused, 0, {}, refusal, 0});
+            if (!more) break;
+            p = q;
+            continue;
+        }
+
+        std::size_t sent = 0;
+        bool stop = false;
+        for (std::size_t i = p; i < q && !stop; ++i) {
+            WriteOutcome outcome = send(connection, writes[i].statement);
+            outcome.entryId = ids[i - p];
+            ++sent;
+            // A failed statement leaves the transaction open, unless the server rolled all of it back.
+            if (!outcome.ok() && !inTransaction(connection)) {
+                for (std::size_t k = p; k < i; ++k)
+                    if (outcomes[k].ok()) outcomes[k] = {WriteStatus::Failed, 0, outcome.serverError, {}, ids[k - p]};
+                stop = !reached(std::move(outcome));
+                break;
+            }
+            stop = !reached(std::move(outcome));
+        }
+
+        // What the statements left, in one round trip; a select that fails leaves only its own image
+        // empty, and the ones after it are asked again.
+        std::vector<std::vector<ImageRow>> after(sent);
+        std::vector<std::size_t> readers;
+        reads.clear();
+        for (std::size_t k = 0; k < sent; ++k) {
+            if (!outcomes[p + k].ok() || entries[k].kind == JournalKind::Delete) continue;
+            readers.push_back(k);
+            reads.push_back(afterRead(connection, entries[k]));
+        }
+        for (std::size_t done = 0; done < reads.size();) {
+            BatchRows rows = selectBatch(connection, std::span(reads).subspan(done));
+            for (auto& one : rows.rows) after[readers[done++]] = std::move(one);
+            if (done < reads.size()) ++done;
+        }
+        if (!DatabaseSession::execute(connection, "COMMIT")) {
+            // Not committed is not written, whatever the statements answered.
+            const std::string commitError = connection->lastError();
+            for (std::size_t k = 0; k < sent; ++k) {
+                if (outcomes[p + k].ok()) outcomes[p + k] = {WriteStatus::Failed, 0, commitError, {}, ids[k]};
+                after[k].clear();
+            }
+        }
+
+        std::vector<JournalFinish> finished(sent);
+        for (std::size_t k = 0; k < sent; ++k) {
+            const WriteOutcome& outcome = outcomes[p + k];
+            finished[k] = {ids[k], outcome.ok() ? JournalOutcome::Done : JournalOutcome::Failed, outcome.matched,
+                           outcome.serverError, std::move(after[k])};
+        }
+        if (!journal.finishMany(finished, std::span(ids).subspan(sent), error))
+            for (std::size_t k = 0; k < sent; ++k)
+                outcomes[p + k].message = gbk("操作已经发送到数据库，但结果没能写进操作记录：") + error;
+        if (stop) break;
+        p += sent;
+    }
+    return outcomes;
+}
+
 WriteOutcome writeJournaled(Journal& journal, const ConnectionPtr& connection, const JournalPlace& place,
                             const JournaledStatement& write, int64_t undoes) {
-    if (!journal.enabled()) return send(connection, write.statement);
-
-    auto kind = statementKind(write.statement);
-    if (!kind || write.condition.empty())
-        return {WriteStatus::Refused, 0, {}, gbk("只能记录按条件修改或删除行的语句，这次操作没有执行。"), 0};
-    if (!connection) return {};
-
-    // The game server writes the same tables while the tool works: the rows stay locked from the read
-    // before to the read after, so the two images are exactly what this statement found and left.
-    // (Tables without transactions simply run the same statements unlocked.)
-    if (!DatabaseSession::execute(connection, "START TRANSACTION"))
-        return {WriteStatus::Failed, 0, connection->lastError(), {}, 0};
-    auto failed = [&](WriteOutcome outcome) {
-        DatabaseSession::execute(connection, "ROLLBACK");
-        return outcome;
-    };
-
-    const std::string read = "SELECT * FROM " + identifier(write.table) + " WHERE " + write.condition + " FOR UPDATE";
-    auto keys = journal.knownKey(place, write.table);
-    auto before = selectRows(connection, read);
-    // A key remembered from before that the table no longer has is looked up again.
-    if (before && keys && !before->empty() && !hasColumns(before->front(), *keys)) keys.reset();
-    if (before && !keys && (keys = primaryKey(connection, write.table))) journal.rememberKey(place, write.table, *keys);
-    if (!before || !keys) return failed({WriteStatus::Failed, 0, connection->lastError(), {}, 0});
-
-    JournalEntry entry;
-    entry.place = place;
-    entry.table = write.table;
-    entry.condition = write.condition;
-    entry.statement = write.statement;
-    entry.kind = *kind;
-    entry.undoes = undoes;
-    entry.keyColumns = *keys;
-    entry.key = keys->empty() || before->empty() ? write.condition : keyText(*keys, *before);
-    entry.before = std::move(*before);
-
-    std::string error;
-    int64_t id = journal.begin(entry, error);
-    if (!id) return failed({WriteStatus::Refused, 0, {}, journalUnwritable(error), 0});
-
-    WriteOutcome outcome = send(connection, write.statement);
-    outcome.entryId = id;
-
-    // What the statement left, found again by the key (an update may change the columns its condition
-    // names); a deleted row has nothing left to read.
-    std::vector<ImageRow> after;
-    if (outcome.ok() && *kind != JournalKind::Delete) {
-        std::string where;
-        if (!keys->empty())
-            for (const auto& row : entry.before) {
-                std::string one = keyCondition(connection, *keys, row);
-                if (one.empty()) continue;
-                where += (where.empty() ? "(" : " OR (") + one + ")";
-            }
-        if (where.empty()) where = write.condition;
-        if (auto rows = selectRows(connection, "SELECT * FROM " + identifier(write.table) + " WHERE " + where))
-            after = std::move(*rows);
-    }
-    if (!outcome.ok()) {
-        DatabaseSession::execute(connection, "ROLLBACK");
-    } else if (!DatabaseSession::execute(connection, "COMMIT")) {
-        // Not committed is not written, whatever the statement answered.
-        outcome = {WriteStatus::Failed, 0, connection->lastError(), {}, id};
-        after.clear();
-    }
-    const auto state = outcome.ok() ? JournalOutcome::Done : JournalOutcome::Failed;
-    if (!journal.finish(id, state, outcome.matched, outcome.serverError, after, error))
-        outcome.message = gbk("操作已经发送到数据库，但结果没能写进操作记录：") + error;
-    return outcome;
+    auto outcomes = writeGroup(journal, connection, place, std::span(&write, 1), undoes, {});
+    return outcomes.empty() ? WriteOutcome{} : std::move(outcomes.front());
 }
 
 std::string joined(const std::vector<std::string>& names) {
@@ -214,6 +513,19 @@ JournalPlace journalPlace(const ConnectionSettings& settings, SettingKey host, S
 WriteOutcome journaledWrite(Journal& journal, const ConnectionPtr& connection, const JournalPlace& place,
                             const JournaledStatement& write) {
     return writeJournaled(journal, connection, place, write, 0);
+}
+
+std::vector<WriteOutcome> journaledWrites(Journal& journal, const ConnectionPtr& connection, const JournalPlace& place,
+                                          std::span<const JournaledStatement> writes, const WriteProceed& proceed) {
+    return writeGroup(journal, connection, place, writes, 0, proceed);
+}
+
+std::vector<WriteOutcome> sessionWrites(DatabaseSession& session, const ConnectionPtr& connection,
+                                        const ConnectionSettings& settings, SettingKey host, SettingKey database,
+                                        std::span<const JournaledStatement> writes, const WriteProceed& proceed) {
+    if (const std::shared_ptr<Journal> journal = session.journal())
+        return journaledWrites(*journal, connection, journalPlace(settings, host, database), writes, proceed);
+    return sendEach(connection, writes, proceed);
 }
 
 Message journalMessage(std::string text) { return {std::move(text), gbk("工具提示"), MessageIcon::Error}; }

@@ -11,6 +11,10 @@
 // and recorded; only then does the statement go out, and what it left is read back and recorded with
 // its outcome. When the journal cannot be written nothing is sent: the write is refused with a message.
 //
+// The sync writes hundreds of rows in one go: journaledWrites takes them as a group, with the same
+// guarantees per statement, but the reads before and after, the transaction and the journal's writes
+// cost one round trip each per group instead of one per row.
+//
 // Undo is two steps so the page can ask first: planUndo works out the statements and whether the rows
 // have changed since the entry (naming the columns), runUndo sends them, each journaled in turn.
 
@@ -19,7 +23,10 @@
 #include "db/DatabaseSession.h"
 #include "journal/Journal.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -55,10 +62,33 @@ struct WriteOutcome {
 WriteOutcome journaledWrite(Journal& journal, const ConnectionPtr& connection, const JournalPlace& place,
                             const JournaledStatement& write);
 
+// The most statements journaledWrites keeps in one transaction: their rows stay locked until it commits.
+inline constexpr std::size_t kWriteGroupSize = 200;
+
+// Called after each statement of a group has been sent (or has failed) with its index; false stops the
+// group there.
+using WriteProceed = std::function<bool(std::size_t index)>;
+
+// journaledWrite for many single-row statements, in groups of up to kWriteGroupSize: each group's rows
+// are read and locked, every statement of it gets its entry before the first one is sent, then they
+// go out one by one, and what they left is read, committed and recorded. Each statement keeps an
+// entry of its own, so each can be taken back alone; one that fails does not stop the others. A
+// journal that cannot be written refuses the whole group and nothing of it is sent.
+//
+// Answers one outcome per statement reached, in order. When `proceed` stops it, what was sent is
+// committed and recorded, and the statements after it are neither sent nor left in the journal.
+std::vector<WriteOutcome> journaledWrites(Journal& journal, const ConnectionPtr& connection, const JournalPlace& place,
+                                          std::span<const JournaledStatement> writes, const WriteProceed& proceed = {});
+
 // The write as the editors send it: through the session's journal to the endpoint's server and
 // database, or simply sent when the session has no journal.
 WriteOutcome sessionWrite(DatabaseSession& session, const ConnectionPtr& connection, const ConnectionSettings& settings,
                           SettingKey host, SettingKey database, const JournaledStatement& write);
+
+// journaledWrites through the session's journal, or each statement simply sent without one.
+std::vector<WriteOutcome> sessionWrites(DatabaseSession& session, const ConnectionPtr& connection,
+                                        const ConnectionSettings& settings, SettingKey host, SettingKey database,
+                                        std::span<const JournaledStatement> writes, const WriteProceed& proceed = {});
 
 // A journal's refusal or warning as a message box shows it.
 Message journalMessage(std::string text);

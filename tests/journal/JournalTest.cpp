@@ -90,6 +90,46 @@ TEST(Journal, KeepsEveryByteAndTellsNullFromEmpty) {
     EXPECT_EQ(back->matched, 1u);
 }
 
+// A group's entries are begun together and finished together; the ones whose statements were never
+// sent leave nothing behind, images included.
+TEST(Journal, AGroupIsBegunAndFinishedTogether) {
+    TestJournal t;
+    const std::vector<JournalEntry> group = {updateEntry("cq_itemtype", "1"), updateEntry("cq_itemtype", "2"),
+                                             updateEntry("cq_itemtype", "3")};
+    std::string error;
+    const std::vector<int64_t> ids = t.journal->beginMany(group, error);
+    ASSERT_EQ(ids.size(), group.size()) << error;
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+        auto begun = t.journal->entry(ids[k], error);
+        ASSERT_TRUE(begun) << error;
+        EXPECT_EQ(begun->outcome, JournalOutcome::Pending);
+        EXPECT_EQ(begun->key, group[k].key);
+        EXPECT_EQ(begun->before, group[k].before);
+    }
+
+    const std::vector<ImageRow> after = {probeRow("1", std::string("x"), std::string())};
+    const std::vector<JournalFinish> finished = {{ids[0], JournalOutcome::Done, 1, {}, after},
+                                                 {ids[1], JournalOutcome::Failed, 0, "refused", {}}};
+    ASSERT_TRUE(t.journal->finishMany(finished, std::span(ids).subspan(2), error)) << error;
+    auto done = t.journal->entry(ids[0], error);
+    auto failed = t.journal->entry(ids[1], error);
+    ASSERT_TRUE(done && failed) << error;
+    EXPECT_EQ(done->outcome, JournalOutcome::Done);
+    EXPECT_EQ(done->after, after);
+    EXPECT_EQ(failed->outcome, JournalOutcome::Failed);
+    EXPECT_EQ(failed->error, "refused");
+    EXPECT_EQ(t.ids(), (std::vector<int64_t>{ids[1], ids[0]}));
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(t.journal->file().string().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM image WHERE entry NOT IN (SELECT id FROM entry)", -1, &count, nullptr);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int64(count, 0), 0);
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+}
+
 TEST(Journal, AJournalThatCannotBeWrittenSaysWhy) {
     struct Case {
         const char* what;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -226,6 +227,38 @@ TEST_F(JournalWiringDb, SyncUpdatesAreJournaledAndUndoneOneByOne) {
     undo(list[0].id);
     for (std::size_t k = 0; k < ids.size(); ++k)
         EXPECT_EQ(rowBytes(c, "cq_itemtype", "id=" + decimalText(ids[k])), originals[k]) << ids[k];
+}
+
+// A sync cancelled after its first item: that item is written and journaled; the items not reached
+// are neither written nor in the journal, though the journal had begun their entries with the group.
+TEST_F(JournalWiringDb, ACancelledSyncJournalsOnlyWhatItWrote) {
+    std::vector<std::string> records;
+    std::vector<int32_t> ids = {4001, 4002, 4003, 4004, 4005};
+    for (int32_t id : ids) {
+        const std::string name = gbk("剑") + decimalText(id);
+        ASSERT_TRUE(DatabaseSession::execute(c, "INSERT INTO cq_itemtype SET id=" + decimalText(id) + ", name='" +
+                                                    c->escape(name) + "', price=10"));
+        ItemValues values;
+        values.set(ItemField::Id, id).set(ItemField::Name, name).set(ItemField::Price, id);
+        records.push_back(*buildItemRecord(values, kItemRecordSize));
+    }
+    ItemTableStore store;
+    auto items = std::make_shared<ItemTable>();
+    items->loadItemBytes(test::itemFile(5, ids, records), kItemRecordSize);
+    store.replace(items);
+    std::atomic<bool> cancel = false;
+    SyncReport report = synchroniseItems(
+        store, session, settings, SyncDirection::ToDatabase, [&](int) { cancel = true; }, &cancel);
+    EXPECT_EQ(report.end, SyncEnd::Cancelled);
+    EXPECT_EQ(report.written, 1u);
+    EXPECT_EQ(report.notReached, 4u);
+
+    auto list = entries();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].key, "id=4001");
+    EXPECT_EQ(list[0].outcome, JournalOutcome::Done);
+    EXPECT_EQ(queryValue(c, "SELECT GROUP_CONCAT(price ORDER BY id) FROM cq_itemtype WHERE id BETWEEN 4001 AND 4005"),
+              "4001,10,10,10,10");
 }
 
 // The new-zone wipe is one entry naming its backup; a journal that cannot say so stops the wipe
