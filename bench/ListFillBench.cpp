@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <vector>
 
 using namespace orvane;
 
@@ -63,19 +64,24 @@ void ListFillThroughProgressWindow(benchmark::State& state) {
     auto shown = bench::itemTypeList();
     ListView& list = *shown;
 
-    double longestGapMs = 0;
+    std::vector<double> gaps; // the longest stall of each fill
     double uiCpuMs = 0;
     for (auto _ : state) {
         const ProgressLoad load = bench::itemTypeLoad(session);
         LoadResult r;
         const double cpuBefore = bench::threadCpuMs();
-        longestGapMs =
-            std::max(longestGapMs, bench::longestStall([&] { r = runProgressLoad(&list, workers, &list, load); }));
+        gaps.push_back(bench::longestStall([&] { r = runProgressLoad(&list, workers, &list, load); }));
         uiCpuMs += bench::threadCpuMs() - cpuBefore;
         if (list.rowCount() != 200000 || r.delivered != 200000) state.SkipWithError("list not filled");
         state.counters["rows"] = static_cast<double>(list.rowCount());
     }
-    state.counters["longest_ui_gap_ms"] = longestGapMs;
+    // The longest stall of all fills, and of the fill in the middle and at nine tenths when ordered by it:
+    // a stall that comes back with every fill shows in all three, one the machine caused once only in the
+    // first.
+    std::sort(gaps.begin(), gaps.end());
+    state.counters["longest_ui_gap_ms"] = gaps.back();
+    state.counters["median_fill_gap_ms"] = gaps[gaps.size() / 2];
+    state.counters["p90_fill_gap_ms"] = gaps[gaps.size() * 9 / 10];
     state.counters["ui_thread_cpu_ms_per_fill"] = uiCpuMs / static_cast<double>(state.iterations());
     workers.shutdown(std::chrono::milliseconds(2000));
 }
