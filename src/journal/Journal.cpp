@@ -313,7 +313,23 @@ bool readImages(Journal::Statements& kept, JournalEntry& e) {
         if (rows.size() <= row) rows.resize(row + 1);
         rows[row].push_back({select.bytes(2), select.value(3)});
     }
-    return rc == SQLITE_DONE;
+    if (rc != SQLITE_DONE) return false;
+    // An update's after-image keeps only the key and the cells it changed: the rest is the row before.
+    if (e.kind == JournalKind::Update && !e.keyColumns.empty())
+        for (ImageRow& row : e.after)
+            if (const ImageRow* before = sameRecord(e.before, row, e.keyColumns)) {
+                ImageRow whole = *before;
+                for (auto& cell : row) {
+                    auto at = std::find_if(whole.begin(), whole.end(),
+                                           [&](const ImageCell& c) { return c.name == cell.name; });
+                    if (at == whole.end())
+                        whole.push_back(std::move(cell));
+                    else
+                        at->value = std::move(cell.value);
+                }
+                row = std::move(whole);
+            }
+    return true;
 }
 
 std::string shown(const std::optional<std::string>& value) { return value ? *value : std::string("NULL"); }

@@ -281,6 +281,24 @@ std::optional<std::vector<std::string>> tableKey(Journal& journal, const Connect
     return keys;
 }
 
+// What an update left, as the journal keeps it: of each row only its key and the cells that differ from
+// the row before (the rest it left as it found them, and the before-image has those). A row whose key
+// the update changed is kept whole.
+std::vector<ImageRow> leftByUpdate(const JournalEntry& entry, std::vector<ImageRow> after) {
+    if (entry.keyColumns.empty()) return after;
+    for (ImageRow& row : after) {
+        const ImageRow* before = sameRecord(entry.before, row, entry.keyColumns);
+        if (!before) continue;
+        std::erase_if(row, [&](const ImageCell& cell) {
+            if (std::find(entry.keyColumns.begin(), entry.keyColumns.end(), cell.name) != entry.keyColumns.end())
+                return false;
+            const auto* was = imageValue(*before, cell.name);
+            return was && *was == cell.value;
+        });
+    }
+    return after;
+}
+
 // Which table row a recorded row is: its table and key values (every value without a key).
 std::string rowIdentity(const std::string& table, const std::vector<std::string>& keys, const ImageRow& row) {
     std::string id = table;
@@ -466,6 +484,7 @@ std::vector<WriteOutcome> writeGroup(Journal& journal, const ConnectionPtr& conn
         std::vector<JournalFinish> finished(sent);
         for (std::size_t k = 0; k < sent; ++k) {
             const WriteOutcome& outcome = outcomes[p + k];
+            if (entries[k].kind == JournalKind::Update) after[k] = leftByUpdate(entries[k], std::move(after[k]));
             finished[k] = {ids[k], outcome.ok() ? JournalOutcome::Done : JournalOutcome::Failed, outcome.matched,
                            outcome.serverError, std::move(after[k])};
         }

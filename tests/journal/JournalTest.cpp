@@ -90,6 +90,26 @@ TEST(Journal, KeepsEveryByteAndTellsNullFromEmpty) {
     EXPECT_EQ(back->matched, 1u);
 }
 
+// An update's after-image may be kept as its key and the cells it changed (what the writer keeps now) or
+// whole (what journals written earlier hold): both read back as the whole row, in the row's column order,
+// and a row whose key the update changed stays as it was written.
+TEST(Journal, AnUpdatesAfterImageReadsBackWhole) {
+    TestJournal t;
+    JournalEntry e = updateEntry("cq_user", "7");
+    e.before.push_back(probeRow("8", std::string("b"), std::string("n")));
+    const std::vector<ImageRow> whole = {probeRow("7", std::string("x"), std::nullopt),
+                                         probeRow("8", std::string("b"), std::nullopt)};
+    const std::vector<ImageRow> changedOnly = {{{"id", "7"}, {"name", "x"}}, {{"id", "8"}, {"note", std::nullopt}}};
+    const std::vector<ImageRow> keyChanged = {probeRow("9", std::string("x"), std::nullopt)};
+    std::string error;
+    for (const auto& [after, expected] :
+         {std::pair{whole, whole}, std::pair{changedOnly, whole}, std::pair{keyChanged, keyChanged}}) {
+        auto back = t.journal->entry(t.write(e, after), error);
+        ASSERT_TRUE(back) << error;
+        EXPECT_EQ(back->after, expected);
+    }
+}
+
 // A group's entries are begun together and finished together; the ones whose statements were never
 // sent leave nothing behind, images included.
 TEST(Journal, AGroupIsBegunAndFinishedTogether) {
