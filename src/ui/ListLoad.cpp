@@ -23,7 +23,7 @@ namespace {
 // a percentage shows each whole step without a batch of rows, and a new layout of the list, per step.
 class BatchingSink : public RowSink {
 public:
-    using Deliver = std::function<void(std::vector<PackedRow>&&, int figure, uint64_t total)>;
+    using Deliver = std::function<void(std::vector<PackedRow>&&, int figure)>;
     BatchingSink(UiGate& gate, QPointer<QObject> receiver, Deliver deliver, ProgressRule::Figure figure,
                  const std::atomic<bool>& cancel)
         : m_gate(gate), m_receiver(std::move(receiver)), m_deliver(std::move(deliver)), m_figureOf(std::move(figure)),
@@ -36,9 +36,8 @@ public:
 
     bool push(uint64_t i, uint64_t n, PackedRow&& row) override {
         if (m_cancel.load(std::memory_order_relaxed)) return false;
-        if (i == 1 && n > 1) makeRoomForAll(n);
+        if (!m_roomMade) makeRoomForAll(n);
         m_batch.push_back(std::move(row));
-        m_total = n;
         const int figure = m_figureOf(i, n);
         const bool stepped = figure != m_figure && m_steps < kFigureSteps;
         if (stepped) ++m_steps;
@@ -62,6 +61,7 @@ private:
     // The first batch carries room for the whole load, touched here so that the list, which takes
     // that batch over as its own, fills it without the screen's thread paying for fresh memory.
     void makeRoomForAll(uint64_t n) {
+        m_roomMade = true;
         m_batch.resize(static_cast<std::size_t>(n));
         m_batch.clear();
     }
@@ -71,9 +71,8 @@ private:
     void send(std::vector<PackedRow>&& rows) {
         if (m_cancel.load()) return;
         auto batch = std::make_shared<std::vector<PackedRow>>(std::move(rows));
-        m_gate.post(m_receiver, [deliver = m_deliver, batch, figure = m_figure, total = m_total] {
-            deliver(std::move(*batch), figure, total);
-        });
+        m_gate.post(m_receiver,
+                    [deliver = m_deliver, batch, figure = m_figure] { deliver(std::move(*batch), figure); });
     }
 
     static constexpr std::size_t kMaxBatch = 16000;
@@ -88,7 +87,7 @@ private:
     RowArena m_arena;
     int m_figure = 0;
     int m_steps = 0;
-    uint64_t m_total = 0;
+    bool m_roomMade = false;
     std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
 };
 
@@ -110,8 +109,8 @@ QPointer<ListLoader> ListLoader::start(WorkerPool& workers, ListView* list, List
     const QPointer<QObject> receiver(loader);
     auto produce = loader->m_load.produce;
     auto figure = loader->m_load.progress.figure;
-    auto deliver = [self](std::vector<PackedRow>&& rows, int shown, uint64_t total) {
-        if (self) self->deliver(std::move(rows), shown, total);
+    auto deliver = [self](std::vector<PackedRow>&& rows, int shown) {
+        if (self) self->deliver(std::move(rows), shown);
     };
     auto finish = [self](LoadResult result) {
         if (self) self->finish(result);
@@ -133,17 +132,13 @@ QPointer<ListLoader> ListLoader::start(WorkerPool& workers, ListView* list, List
     return self;
 }
 
-void ListLoader::deliver(std::vector<PackedRow>&& rows, int figure, uint64_t total) {
+void ListLoader::deliver(std::vector<PackedRow>&& rows, int figure) {
     if (m_finished) return;
     if (rows.empty()) {
         if (m_load.onProgress) m_load.onProgress(figure);
         return;
     }
     const int first = m_list->rowCount();
-    // The load's whole size is known with its first rows: the list makes room for it once (a first
-    // batch made by the loader's sink already carries that room).
-    if (m_sofar.delivered == 0 && total > rows.capacity())
-        m_list->reserveRows(static_cast<std::size_t>(first) + static_cast<std::size_t>(total));
     const int count = static_cast<int>(rows.size());
     m_sofar.statementOk = true;
     m_sofar.delivered += rows.size();

@@ -74,7 +74,7 @@ public:
 
 private:
     ListLoader(ListView* list, ListLoad load);
-    void deliver(std::vector<PackedRow>&& rows, int figure, uint64_t total);
+    void deliver(std::vector<PackedRow>&& rows, int figure);
     void finish(LoadResult result);
 
     ListView* m_list;
