@@ -18,7 +18,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -83,10 +82,6 @@ std::vector<PackedRow> GbkRowModel::takeRows() {
     m_shown = {};
     endResetModel();
     return rows;
-}
-
-void GbkRowModel::reserve(std::size_t rows) {
-    if (rows > m_rows.capacity()) m_rows.reserve(rows);
 }
 
 int GbkRowModel::append(Cells cells) {
@@ -298,11 +293,6 @@ ListView::ListView(const QString& objectName, const QStringList& headings, QWidg
     setObjectName(objectName);
     setHorizontalHeader(m_header);
     setModel(m_model);
-    m_geometryTimer.setSingleShot(true);
-    connect(&m_geometryTimer, &QTimer::timeout, this, [this] {
-        updateGeometries();
-        m_geometryClock.start();
-    });
     // Anything but rows appended out of view lays the list out and paints it again as usual.
     connect(m_model, &GbkRowModel::modelAboutToBeReset, this, [this] { m_appendedOutOfView = false; });
     connect(m_model, &GbkRowModel::layoutAboutToBeChanged, this, [this] { m_appendedOutOfView = false; });
@@ -507,19 +497,12 @@ int ListView::lastRowInView() const {
 void ListView::doItemsLayout() {
     if (!m_appendedOutOfView) {
         QTableView::doItemsLayout();
-        m_geometryClock.start();
+        m_followRows.restart();
         return;
     }
     m_appendedOutOfView = false;
     // Only the scroll bar shows that rows came; it follows a long load a few times a second.
-    constexpr int kGeometryInterval = 100;
-    const qint64 since = m_geometryClock.isValid() ? m_geometryClock.elapsed() : kGeometryInterval;
-    if (since < kGeometryInterval) {
-        if (!m_geometryTimer.isActive()) m_geometryTimer.start(static_cast<int>(kGeometryInterval - since));
-        return;
-    }
-    updateGeometries();
-    m_geometryClock.start();
+    m_followRows.request();
 }
 
 void ListView::appendBatch(std::vector<Cells>&& rows) { appendRows(std::move(rows)); }

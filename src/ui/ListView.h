@@ -12,14 +12,13 @@
 #include "core/GridRows.h"
 #include "core/PackedRow.h"
 #include "db/RowLoader.h"
+#include "ui/Throttle.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QStringList>
 #include <QTableView>
-#include <QTimer>
 
 #include <cstdint>
 #include <optional>
@@ -64,9 +63,6 @@ public:
     void clear();
     // Empties the model and answers the rows it held.
     std::vector<PackedRow> takeRows();
-    // Room for this many rows in all, so that the batches of a long load are moved in without the
-    // rows already there being moved again.
-    void reserve(std::size_t rows);
     int append(Cells cells);
     void appendBatch(std::vector<Cells>&& rows);
     void appendBatch(std::vector<PackedRow>&& rows);
@@ -120,7 +116,6 @@ public:
     void clear();
     // Empties the list as clear() does and answers its rows, for the caller to let go of elsewhere.
     std::vector<PackedRow> takeRows();
-    void reserveRows(std::size_t rows) { m_model->reserve(rows); }
     int append(Cells cells); // answers the new row's index
     void appendBatch(std::vector<Cells>&& rows);
     void appendBatch(std::vector<PackedRow>&& rows);
@@ -199,8 +194,7 @@ private:
     bool m_rearranging = false;
     // Set while the only change since the last layout is rows appended below a full view.
     bool m_appendedOutOfView = false;
-    QElapsedTimer m_geometryClock; // since the scroll bar last followed the rows
-    QTimer m_geometryTimer;
+    Throttle m_followRows{100, [this] { updateGeometries(); }}; // the scroll bar follows appended rows
 };
 
 // The text colour of a selected row in a coloured list.

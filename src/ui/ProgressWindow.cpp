@@ -29,8 +29,6 @@ ProgressWindow::ProgressWindow(const QString& title, QWidget* parent) : QDialog(
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_bar);
     layout->addWidget(m_label);
-    m_showTimer.setSingleShot(true);
-    connect(&m_showTimer, &QTimer::timeout, this, &ProgressWindow::showFigure);
 }
 
 void ProgressWindow::setPercent(int percent, const QString& labelText) {
@@ -38,16 +36,10 @@ void ProgressWindow::setPercent(int percent, const QString& labelText) {
     m_labelText = labelText;
     // A load steps through a hundred figures in well under a second, and a progress bar paints itself
     // at once for each: the window shows the newest figure at most every few hundredths of a second.
-    constexpr int kShowInterval = 40;
-    const qint64 since = m_shown.isValid() ? m_shown.elapsed() : kShowInterval;
-    if (since >= kShowInterval)
-        showFigure();
-    else if (!m_showTimer.isActive())
-        m_showTimer.start(static_cast<int>(kShowInterval - since));
+    m_showFigure.request();
 }
 
 void ProgressWindow::showFigure() {
-    m_shown.start();
     m_bar->setValue(m_percent);
     m_label->setText(m_labelText);
 }

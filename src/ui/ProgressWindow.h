@@ -2,11 +2,10 @@
 // The small modal window that follows a long load, and the runner that fills a list through it.
 
 #include "ui/ListLoad.h"
+#include "ui/Throttle.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QString>
-#include <QTimer>
 
 #include <atomic>
 #include <functional>
@@ -43,8 +42,7 @@ private:
     QLabel* m_label;
     int m_percent = 0;
     QString m_labelText;
-    QElapsedTimer m_shown; // since the bar and label last changed
-    QTimer m_showTimer;
+    Throttle m_showFigure{40, [this] { showFigure(); }};
 };
 
 struct ProgressLoad {
