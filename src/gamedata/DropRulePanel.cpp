@@ -1,6 +1,7 @@
 #include "gamedata/DropRulePanel.h"
 
 #include "core/Gbk.h"
+#include "gamedata/EditorPanel.h"
 #include "ui/Forms.h"
 #include "ui/GbkQt.h"
 #include "ui/ListLoad.h"
@@ -170,26 +171,12 @@ void DropRulePanel::startLoad(QPointer<ListLoader>& slot, ListView* list, ListLo
     slot = ListLoader::start(m_context.workers(), list, std::move(load));
 }
 
-ListLoad DropRulePanel::loadInto(std::function<LoadResult(DatabaseSession&, const ConnectionSettings&,
-                                                          const EditorRowHandler&, const std::atomic<bool>*)>
-                                     loader) {
-    ListLoad load;
-    load.produce = [loader = std::move(loader), session = m_context.session(),
-                    settings = m_context.connectionSettings()](RowSink& sink, const std::atomic<bool>& cancel) {
-        return loader(
-            *session, settings,
-            [&sink](Cells&& cells, const RowProgress& p) { return sink.push(p.index, p.count, std::move(cells)); },
-            &cancel);
-    };
-    return load;
-}
-
 void DropRulePanel::readRules() {
     if (!m_context.requireConnection()) return;
     startRuleLoad();
 }
 
-void DropRulePanel::startRuleLoad() { startLoad(m_ruleLoad, m_rules, loadInto(loadDropRules)); }
+void DropRulePanel::startRuleLoad() { startLoad(m_ruleLoad, m_rules, editorRowsLoad(m_context, loadDropRules)); }
 
 void DropRulePanel::loadItemPicker(ItemPickerMode mode) {
     if (!m_context.requireConnection()) return;
@@ -197,7 +184,8 @@ void DropRulePanel::loadItemPicker(ItemPickerMode mode) {
     m_itemMode = mode;
     m_items->setHeading(kPickerName, toQ(itemPickerHeading(mode)));
     startLoad(m_itemLoad, m_items,
-              loadInto(mode == ItemPickerMode::Equipment ? orvane::loadEquipmentPicker : orvane::loadItemPicker));
+              editorRowsLoad(m_context,
+                             mode == ItemPickerMode::Equipment ? orvane::loadEquipmentPicker : orvane::loadItemPicker));
 }
 
 void DropRulePanel::loadMonsters() {
@@ -205,7 +193,7 @@ void DropRulePanel::loadMonsters() {
     if (m_monsterLoad) m_monsterLoad->cancel();
     m_monsters->clear();
     if (!m_context.requireConnection()) return;
-    startLoad(m_monsterLoad, m_monsters, loadInto(loadMonsterPicker));
+    startLoad(m_monsterLoad, m_monsters, editorRowsLoad(m_context, loadMonsterPicker));
 }
 
 void DropRulePanel::search(QLineEdit* field, ListView* list) {

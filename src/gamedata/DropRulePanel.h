@@ -62,9 +62,6 @@ private:
     using Change = std::function<std::function<void()>(DatabaseSession& session, const ConnectionSettings& settings)>;
 
     void startLoad(QPointer<ListLoader>& slot, ListView* list, ListLoad load);
-    ListLoad loadInto(std::function<LoadResult(DatabaseSession&, const ConnectionSettings&, const EditorRowHandler&,
-                                               const std::atomic<bool>*)>
-                          loader);
     void startRuleLoad();
     void queueChange(Change change);
     void startNextChange();

@@ -17,6 +17,18 @@
 
 namespace orvane {
 
+ListLoad editorRowsLoad(PanelContext& context, EditorRowsLoader loader) {
+    ListLoad load;
+    load.produce = [loader = std::move(loader), session = context.session(),
+                    settings = context.connectionSettings()](RowSink& sink, const std::atomic<bool>& cancel) {
+        return loader(
+            *session, settings,
+            [&sink](Cells&& cells, const RowProgress& p) { return sink.push(p.index, p.count, std::move(cells)); },
+            &cancel);
+    };
+    return load;
+}
+
 EditorPanel::EditorPanel(PanelContext& context, const EditorTable& table, QWidget* parent)
     : QWidget(parent), m_context(context), m_table(std::make_shared<const EditorTable>(table)) {
     const EditorTable& t = *m_table;

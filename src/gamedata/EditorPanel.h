@@ -11,6 +11,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,14 @@ namespace orvane {
 
 class ListView;
 class PanelContext;
+struct ListLoad;
+
+// A table's own loader of its rows (loadNpcs, loadDropRules, …).
+using EditorRowsLoader = std::function<LoadResult(DatabaseSession&, const ConnectionSettings&, const EditorRowHandler&,
+                                                  const std::atomic<bool>*)>;
+// A list load of a table's rows on the worker pool, with the panel's session and the connection settings
+// of the moment.
+ListLoad editorRowsLoad(PanelContext& context, EditorRowsLoader loader);
 
 class EditorPanel : public QWidget {
     Q_OBJECT

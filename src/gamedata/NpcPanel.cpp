@@ -1,6 +1,7 @@
 #include "gamedata/NpcPanel.h"
 
 #include "core/Gbk.h"
+#include "gamedata/EditorPanel.h"
 #include "gamedata/NpcScripts.h"
 #include "ui/Forms.h"
 #include "ui/GbkQt.h"
@@ -52,19 +53,9 @@ void appendSteps(ListView* list, const std::vector<ActionStep>& steps) {
     list->appendBatch(std::move(rows));
 }
 
-using Loader = LoadResult (*)(DatabaseSession&, const ConnectionSettings&, const EditorRowHandler&,
-                              const std::atomic<bool>*);
-
 // A load of one of the page's lists on the worker pool; a select that cannot run is reported.
-ListLoad listLoad(PanelContext& context, Loader loader, const std::optional<Message>& failed) {
-    ListLoad load;
-    load.produce = [loader, session = context.session(),
-                    settings = context.connectionSettings()](RowSink& sink, const std::atomic<bool>& cancel) {
-        return loader(
-            *session, settings,
-            [&sink](Cells&& cells, const RowProgress& p) { return sink.push(p.index, p.count, std::move(cells)); },
-            &cancel);
-    };
+ListLoad listLoad(PanelContext& context, EditorRowsLoader loader, const std::optional<Message>& failed) {
+    ListLoad load = editorRowsLoad(context, std::move(loader));
     load.onFinished = [&prompter = context.prompter(), failed](const LoadResult& result) {
         if (!result.statementOk && !result.cancelled && failed) prompter.tell(*failed);
     };
