@@ -45,6 +45,23 @@ protected:
         if (demoTouched && HasFailure()) test::reloadDemoData();
     }
 
+    // Items in cq_itemtype (price 10, and `extra` assignments if any) and in a client table whose price
+    // for each is its id, so a sync to the database changes every one of them.
+    std::shared_ptr<ItemTable> itemsToSync(const std::vector<int32_t>& ids, const std::vector<std::string>& names,
+                                           const std::string& extra = {}) {
+        std::vector<std::string> records;
+        for (std::size_t k = 0; k < ids.size(); ++k) {
+            EXPECT_TRUE(DatabaseSession::execute(c, "INSERT INTO cq_itemtype SET id=" + decimalText(ids[k]) +
+                                                        ", name='" + c->escape(names[k]) + "', price=10" + extra));
+            ItemValues values;
+            values.set(ItemField::Id, ids[k]).set(ItemField::Name, names[k]).set(ItemField::Price, ids[k]);
+            records.push_back(*buildItemRecord(values, kItemRecordSize));
+        }
+        auto items = std::make_shared<ItemTable>();
+        items->loadItemBytes(test::itemFile(static_cast<int>(ids.size()), ids, records), kItemRecordSize);
+        return items;
+    }
+
     // The entries of the journal, newest first.
     std::vector<JournalEntry> entries(const std::string& table = {}) {
         std::string error;
@@ -195,22 +212,13 @@ TEST_F(JournalWiringDb, AJournalThatCannotBeWrittenRefusesEveryWrite) {
 
 // The sync writes one entry per item it changes; each can be taken back on its own, in any order.
 TEST_F(JournalWiringDb, SyncUpdatesAreJournaledAndUndoneOneByOne) {
-    std::vector<std::string> records;
     std::vector<int32_t> ids = {4001, 4002, 4003};
-    std::vector<std::string> originals;
-    for (int32_t id : ids) {
-        const std::string name = gbk("剑") + std::string("\x95\x5C", 2) + decimalText(id);
-        ASSERT_TRUE(DatabaseSession::execute(c, "INSERT INTO cq_itemtype SET id=" + decimalText(id) + ", name='" +
-                                                    c->escape(name) + "', price=10, req_level=NULL"));
-        originals.push_back(rowBytes(c, "cq_itemtype", "id=" + decimalText(id)));
-        ItemValues values;
-        values.set(ItemField::Id, id).set(ItemField::Name, name).set(ItemField::Price, id);
-        records.push_back(*buildItemRecord(values, kItemRecordSize));
-    }
+    std::vector<std::string> names;
+    for (int32_t id : ids) names.push_back(gbk("剑") + std::string("\x95\x5C", 2) + decimalText(id));
     ItemTableStore store;
-    auto items = std::make_shared<ItemTable>();
-    items->loadItemBytes(test::itemFile(3, ids, records), kItemRecordSize);
-    store.replace(items);
+    store.replace(itemsToSync(ids, names, ", req_level=NULL"));
+    std::vector<std::string> originals;
+    for (int32_t id : ids) originals.push_back(rowBytes(c, "cq_itemtype", "id=" + decimalText(id)));
     SyncReport report = synchroniseItems(store, session, settings, SyncDirection::ToDatabase, {}, nullptr);
     ASSERT_EQ(report.written, 3u);
 
@@ -232,20 +240,11 @@ TEST_F(JournalWiringDb, SyncUpdatesAreJournaledAndUndoneOneByOne) {
 // A sync cancelled after its first item: that item is written and journaled; the items not reached
 // are neither written nor in the journal, though the journal had begun their entries with the group.
 TEST_F(JournalWiringDb, ACancelledSyncJournalsOnlyWhatItWrote) {
-    std::vector<std::string> records;
     std::vector<int32_t> ids = {4001, 4002, 4003, 4004, 4005};
-    for (int32_t id : ids) {
-        const std::string name = gbk("剑") + decimalText(id);
-        ASSERT_TRUE(DatabaseSession::execute(c, "INSERT INTO cq_itemtype SET id=" + decimalText(id) + ", name='" +
-                                                    c->escape(name) + "', price=10"));
-        ItemValues values;
-        values.set(ItemField::Id, id).set(ItemField::Name, name).set(ItemField::Price, id);
-        records.push_back(*buildItemRecord(values, kItemRecordSize));
-    }
+    std::vector<std::string> names;
+    for (int32_t id : ids) names.push_back(gbk("剑") + decimalText(id));
     ItemTableStore store;
-    auto items = std::make_shared<ItemTable>();
-    items->loadItemBytes(test::itemFile(5, ids, records), kItemRecordSize);
-    store.replace(items);
+    store.replace(itemsToSync(ids, names));
     std::atomic<bool> cancel = false;
     SyncReport report = synchroniseItems(
         store, session, settings, SyncDirection::ToDatabase, [&](int) { cancel = true; }, &cancel);
