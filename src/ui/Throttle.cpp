@@ -2,8 +2,7 @@
 
 namespace orvane {
 
-Throttle::Throttle(int intervalMs, std::function<void()> action)
-    : m_interval(intervalMs), m_action(std::move(action)) {
+Throttle::Throttle(int intervalMs, std::function<void()> action) : m_interval(intervalMs), m_action(std::move(action)) {
     m_timer.setSingleShot(true);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { run(); });
 }
