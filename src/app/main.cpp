@@ -1,12 +1,14 @@
 #include "app/Panels.h"
 #include "app/QtTranslations.h"
 #include "core/ProcessMemory.h"
+#include "core/SettingsFolder.h"
 #include "db/DatabaseSession.h"
 #include "ui/AppState.h"
 #include "ui/GbkQt.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -33,8 +35,12 @@ int main(int argc, char** argv) {
     orvane::initDatabaseLibrary();
     QApplication app(argc, argv);
     orvane::installQtTranslations(app);
+    // Beside the program when its settings file is there, else in the operator's configuration folder.
+    const orvane::SettingsFolder folder =
+        orvane::prepareSettingsFolder(orvane::pathFromQ(QCoreApplication::applicationDirPath()));
+    if (!folder.error.empty()) QMessageBox::warning(nullptr, orvane::ui("orvane-gm"), orvane::toQ(folder.error));
     // The program-wide state exists, empty, before the window and outlives it.
-    orvane::AppState state(orvane::pathFromQ(QCoreApplication::applicationDirPath()));
+    orvane::AppState state(folder.folder);
     int rc = 0;
     {
         orvane::MainWindow window(state);

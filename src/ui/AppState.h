@@ -18,7 +18,9 @@ struct AppState {
         session->setJournal(journal);
     }
 
-    std::filesystem::path appDir; // the program's own folder: GetDataBase.ini, shop.dat
+    // Where GetDataBase.ini, Journal.db and the client files offered by default live: the program's
+    // own folder, or the operator's configuration folder for an installed program.
+    std::filesystem::path appDir;
     // Shared with the workers, which keep their share for as long as they run.
     std::shared_ptr<DatabaseSession> session;
     // The change journal beside the settings, pruned once here; the session sends every editor's write
