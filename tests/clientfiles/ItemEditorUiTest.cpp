@@ -93,9 +93,11 @@ private:
             return writeFileAtomically(path, bytes) ? path : std::filesystem::path();
         }
         void click(const char* button) { QTest::mouseClick(h.find<QPushButton>(button), Qt::LeftButton); }
-        void open(const std::filesystem::path& path, bool english = false) {
+        // Opens the file; `said` is the message expected once it is read.
+        void open(const std::filesystem::path& path, bool english = false, const char* said = nullptr) {
             h.prompter.expectOpenFile(path);
             h.prompter.expectYesNo(kQuestion, kQuestionCaption, english);
+            if (said) h.prompter.expectMessage(said, "提示", MessageIcon::Error);
             click("OpenFileButton");
         }
         std::shared_ptr<const ItemTable> table() const { return h.state.itemTable.snapshot(); }
@@ -468,8 +470,7 @@ void ItemEditorUiTest::englishFileSavesBackByteForByte() {
     // The last record is cut short: listed as far as it goes, said, and asked about before each save.
     const char* const incomplete = "itemtype.dat文件不完整,只列出了文件中实有的物品";
     const char* const question = "这个物品表读自不完整的itemtype.dat文件,保存的文件只含列出的物品,是否保存?";
-    p.h.prompter.expectMessage(incomplete, "提示", MessageIcon::Error);
-    p.open(p.file("english.dat", bytes), true);
+    p.open(p.file("english.dat", bytes), true, incomplete);
     QCOMPARE(p.list->rowCount(), 3);
     QCOMPARE(p.list->cell(0, itemListCell(ItemField::Description)), description);
     QCOMPARE(p.list->cell(2, 1), std::string("2003"));
@@ -538,8 +539,7 @@ void ItemEditorUiTest::damagedFileIsSaidOnceAndAskedBeforeSaving() {
     Panel p;
     QVERIFY(p.start());
     const std::string file(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    p.h.prompter.expectMessage(message.toUtf8().constData(), "提示", MessageIcon::Error);
-    p.open(p.file("damaged.dat", file));
+    p.open(p.file("damaged.dat", file), false, message.toUtf8().constData());
     QCOMPARE(p.list->rowCount(), rows);
     QCOMPARE(p.list->cell(0, 1), std::string("1001"));
     VERIFY_PROMPTER(p.h);

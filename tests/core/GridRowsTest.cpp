@@ -164,12 +164,13 @@ TEST(GridText, CsvDefusesCellsASpreadsheetWouldRunAsFormulas) {
         const auto rows = rowsOf({{c.cell, "x"}});
         const std::vector<std::size_t> shown = {0, 1};
         EXPECT_EQ(csvFile(rows, {0}, shown, {"A", "B"}, CsvEncoding::Gbk), "A,B\r\n" + c.field + ",x\r\n");
-        EXPECT_EQ(csvFile(rows, {0}, shown, {"A", "B"}, CsvEncoding::Utf8WithBom), "\xEF\xBB\xBF"
-                                                                                   "A,B\r\n" +
-                                                                                       gbkToUtf8(c.field) + ",x\r\n");
+        const std::string bom = "\xEF\xBB\xBF";
+        EXPECT_EQ(csvFile(rows, {0}, shown, {"A", "B"}, CsvEncoding::Utf8WithBom),
+                  bom + "A,B\r\n" + gbkToUtf8(c.field) + ",x\r\n");
         // A copy for the clipboard is no file a spreadsheet opens: it keeps the cell as it is.
-        if (c.cell.find_first_of("\t\r\"") == std::string::npos)
+        if (c.cell.find_first_of("\t\r\"") == std::string::npos) {
             EXPECT_EQ(delimitedText(rows, {0}, std::vector<std::size_t>{0}, {}, '\t', "\n"), c.cell + "\n");
+        }
     }
 }
 

@@ -248,7 +248,9 @@ void MainWindowUiTest::spinnerSteps() {
 namespace {
 // Counts pixels of a row that are the given colour, and pixels that are (near) the selected text colour.
 std::pair<int, int> rowPixels(ListView* list, int row, const QColor& background) {
-    QRect rect = list->visualRect(list->model()->index(row, 0));
+    int shown = 0; // a hidden column has no place to take the row's from
+    while (shown + 1 < list->columnCount() && list->isColumnHidden(shown)) ++shown;
+    QRect rect = list->visualRect(list->model()->index(row, shown));
     rect.setLeft(0);
     rect.setRight(list->viewport()->width() - 1);
     QImage image = list->viewport()->grab(rect).toImage();
