@@ -4,7 +4,6 @@
 #include "core/TextNumbers.h"
 
 #include <iterator>
-#include <limits>
 
 namespace orvane {
 namespace {
@@ -58,8 +57,7 @@ ItemTexts itemRowTexts(const std::vector<std::string>& cells) {
 ItemEditOutcome addItem(ItemTableStore& store, const ItemTexts& texts) {
     auto check = [&](const ItemTable& table) {
         auto outcome = refusedOrDone(itemValuesFromTexts(texts, table.recordSize()));
-        if (outcome.done() && table.count() == std::numeric_limits<int32_t>::max())
-            outcome.status = ItemEditStatus::TableFull;
+        if (outcome.done() && table.isFull()) outcome.status = ItemEditStatus::TableFull;
         return outcome;
     };
     return checkedEdit(store, check, [&](ItemTable& table) {
@@ -92,6 +90,19 @@ ItemEditOutcome deleteItem(ItemTableStore& store, std::string_view rowId, std::s
         return table.findByKey(key) ? ItemEditOutcome{} : ItemEditOutcome{ItemEditStatus::NotFound, {}};
     };
     return checkedEdit(store, check, [&](ItemTable& table) { table.removeRecord(id, rowName); });
+}
+
+std::optional<std::string> itemFileFaultText(ItemFileFault fault) {
+    switch (fault) {
+    case ItemFileFault::None: return std::nullopt;
+    case ItemFileFault::Incomplete: return gbk("itemtype.dat文件不完整,只列出了文件中实有的物品");
+    case ItemFileFault::CountDisagrees: return gbk("itemtype.dat文件的物品数与文件大小不符,只列出了文件中实有的物品");
+    }
+    return std::nullopt;
+}
+
+std::string itemFileSaveQuestion() {
+    return gbk("这个物品表读自不完整的itemtype.dat文件,保存的文件只含列出的物品,是否保存?");
 }
 
 std::string itemFieldLimitText(ItemField field, std::size_t recordSize) {

@@ -77,6 +77,11 @@ ItemEditOutcome modifyItem(ItemTableStore& store, std::string_view rowId, std::s
 // Removes the first record whose key is the row's.
 ItemEditOutcome deleteItem(ItemTableStore& store, std::string_view rowId, std::string_view rowName);
 
+// What is said once after a file was read whose bytes disagree with its count (nothing for a whole
+// file), and what is asked before a table read from such a file is saved, as GBK.
+std::optional<std::string> itemFileFaultText(ItemFileFault fault);
+std::string itemFileSaveQuestion();
+
 // What a refused field may hold, for the message that names it (GBK): "0到65535之间的整数",
 // "不超过16个字节的文字" and the like.
 std::string itemFieldLimitText(ItemField field, std::size_t recordSize);

@@ -178,7 +178,10 @@ void ItemEditorPanel::openItemFile() {
         refreshItemList();
         return;
     }
+    const ItemFileFault fault = loaded->fileFault();
     m_table.replace(std::move(loaded));
+    if (const auto text = itemFileFaultText(fault))
+        m_context.prompter().message(*text, gbk("提示"), MessageIcon::Error);
 }
 
 void ItemEditorPanel::refreshItemList() {
@@ -293,6 +296,9 @@ void ItemEditorPanel::saveItemTable() {
     const auto table = m_table.snapshot();
     if (!table->isLoaded()) return;
     Prompter& prompter = m_context.prompter();
+    // Saved, such a table gives a file without what its source lacked: the operator decides.
+    if (table->fileFault() != ItemFileFault::None && !prompter.askYesNo(itemFileSaveQuestion(), gbk("工具提示")))
+        return;
     const auto path = prompter.saveFile(gbk("保存文件"), ui(kFileFilter), "dat", "_itemtype.dat");
     if (!path) return;
     if (table->saveItemFile(*path))

@@ -290,6 +290,13 @@ void ItemTable::loadItemBytes(std::string_view bytes, std::size_t recordSize, co
 //   not made up: they have no bytes to show, and a forged count must not make the tool build billions
 //   of empty records. The count is still written back as read.
 // - Whatever the region holds after N records is the trailer.
+// - A count larger than the file holds is either a file cut short (its index is whole, its records end
+//   early) or a count that is wrong (100,000,000 over three records: read by it, the whole file would
+//   be index and no record would show). The size tells them apart: when M = (size - 4) / (4 + record
+//   size) pairs of index entry and record fit the file and the M ids of the index are the ids of the M
+//   records behind them, the file holds those M records and is read as if its count said M. Otherwise
+//   it is read by its count, as a cut file. Either way the count bytes are kept as read, and fileFault
+//   says what was found, so that the screens can say so and ask before such a table is saved.
 bool ItemTable::loadItemBytes(std::string_view bytes, std::size_t recordSize, const RecordCallback& onRecord,
                               std::stop_token stop) {
     return loadItemBytes(std::string(bytes), recordSize, onRecord, std::move(stop));
@@ -307,8 +314,26 @@ bool ItemTable::loadItemBytes(std::string&& file, std::size_t recordSize, const 
     m_recordSize = recordSize;
 
     m_header = std::string(bytes.substr(0, 4));
-    const int64_t n = count();
     std::string_view rest = bytes.substr(m_header.size());
+    int64_t n = count(); // the count the file is read with
+    if (n < 0) {
+        m_fault = ItemFileFault::CountDisagrees;
+    } else if (m_header.size() < 4) {
+        if (!m_header.empty()) m_fault = ItemFileFault::Incomplete;
+    } else if (static_cast<uint64_t>(n) * (4 + recordSize) > rest.size()) {
+        m_fault = ItemFileFault::Incomplete;
+        const std::size_t held = rest.size() / (4 + recordSize);
+        auto idsAgree = [&] {
+            for (std::size_t k = 0; k < held; ++k)
+                if (readI32(rest, k * 4) != readI32(rest, held * 4 + k * recordSize)) return false;
+            return true;
+        };
+        if (held > 0 && idsAgree()) {
+            n = static_cast<int64_t>(held);
+            m_fault = ItemFileFault::CountDisagrees;
+            m_countFromSize = true;
+        }
+    }
     std::string_view region = rest;
     if (n > 0) {
         const uint64_t indexSize = static_cast<uint64_t>(n) * 4;
@@ -360,6 +385,13 @@ std::string ItemTable::saveItemBytes() const {
 
 int32_t ItemTable::count() const { return m_header.size() == 4 ? readI32(m_header, 0) : 0; }
 
+int64_t ItemTable::countForEdits() const {
+    // A count that disagreed with the file names no record; the records held are what an edit counts.
+    return m_countFromSize ? static_cast<int64_t>(recordCount()) : std::max<int64_t>(count(), 0);
+}
+
+bool ItemTable::isFull() const { return countForEdits() >= std::numeric_limits<int32_t>::max(); }
+
 void ItemTable::setCount(int64_t count) { m_header = le32(count); }
 
 std::size_t ItemTable::recordCount() const { return (records().size() + m_recordSize - 1) / m_recordSize; }
@@ -403,15 +435,15 @@ std::optional<ItemRecord> ItemTable::rewriteRecord(std::string_view record, cons
 }
 
 bool ItemTable::appendRecord(std::string_view record, int32_t indexId) {
-    if (record.size() != m_recordSize) return false;
-    const int64_t stated = std::max<int64_t>(count(), 0);
-    if (stated >= std::numeric_limits<int32_t>::max()) return false;
+    if (record.size() != m_recordSize || isFull()) return false;
+    const int64_t stated = countForEdits();
     // Complete a short last record, so that the new one starts at a record boundary in the saved file.
     m_bytes.resize(m_recordsBegin + recordCount() * m_recordSize, '\0');
     const std::size_t position = recordCount();
     m_bytes.append(record);
     m_index.push_back(indexId);
     setCount(stated + 1);
+    m_countFromSize = false;
     const std::pair<int32_t, std::size_t> entry(recordId(record), position);
     m_byId.insert(std::lower_bound(m_byId.begin(), m_byId.end(), entry), entry);
     return true;
@@ -453,7 +485,8 @@ bool ItemTable::removeRecord(int32_t id, std::string_view name) {
     if (entry == m_index.end() && *position < m_index.size())
         entry = m_index.begin() + static_cast<std::ptrdiff_t>(*position);
     if (entry != m_index.end()) m_index.erase(entry);
-    setCount(static_cast<int64_t>(count()) - 1);
+    setCount((m_countFromSize ? countForEdits() : static_cast<int64_t>(count())) - 1);
+    m_countFromSize = false;
     m_bytes.erase(m_recordsBegin + *position * m_recordSize, recordAt(*position).size());
     m_byId.erase(std::lower_bound(m_byId.begin(), m_byId.end(), std::pair<int32_t, std::size_t>(id, *position)));
     for (auto& byId : m_byId)

@@ -179,6 +179,13 @@ private:
     bool m_valid = true;
 };
 
+// How a file's bytes agree with the count it states (see loadItemBytes).
+enum class ItemFileFault : std::uint8_t {
+    None,           // count, index and records are all there (a trailer may follow them)
+    Incomplete,     // the file ends before the count, index or records it states: it was cut short
+    CountDisagrees, // the count cannot be the file's: negative, or more records than its size holds
+};
+
 // The in-memory item table. Everything a file holds is kept, so a file loaded and saved unchanged gives
 // the same bytes, however malformed; see loadItemBytes for how such files are read.
 class ItemTable {
@@ -207,9 +214,15 @@ public:
 
     // Something was read: the records region (records plus trailer) is not empty.
     bool isLoaded() const { return m_bytes.size() > m_recordsBegin || !m_trailer.empty(); }
+    // What the last load found wrong with its file; edits do not change it, so that the table still
+    // says where it came from when it is saved.
+    ItemFileFault fileFault() const { return m_fault; }
     std::size_t recordSize() const { return m_recordSize; }
-    // N as the file states it; an append raises it, a remove lowers it.
+    // N as the file states it; an append raises it, a remove lowers it (from the records held, when the
+    // file's count disagreed with them).
     int32_t count() const;
+    // No record can be appended: the count would pass the largest 32-bit number.
+    bool isFull() const;
     const std::vector<int32_t>& index() const { return m_index; }
     std::string_view trailer() const { return m_trailer; }
     std::size_t recordCount() const;
@@ -247,6 +260,8 @@ public:
     bool setPrices(const ItemKey& key, int32_t price, int32_t emoney);
 
 private:
+    // The count an append or a remove starts from.
+    int64_t countForEdits() const;
     void setCount(int64_t count);
     void rebuildIdIndex();
     void placeRecord(std::size_t position, std::string_view record);
@@ -262,6 +277,9 @@ private:
     std::size_t m_recordsBegin = 0;
     std::string m_trailer;
     int m_loadedPercent = 0;
+    ItemFileFault m_fault = ItemFileFault::None;
+    // The records were found by the file's size, not by its count (see loadItemBytes).
+    bool m_countFromSize = false;
     // (id, position) sorted, so that findById answers the first record with an id without a scan.
     std::vector<std::pair<int32_t, std::size_t>> m_byId;
 };

@@ -297,9 +297,10 @@ GoodsEntry decodeVipEntry(std::size_t address, std::string_view entry) {
 }
 
 std::optional<int32_t> goodsIdFromText(std::string_view idText) {
-    const int64_t id = parseInt64Text(idText);
-    if (!numberFits(kItemId.kind, id)) return std::nullopt;
-    return static_cast<int32_t>(id);
+    // "abc" is no item 0: an entry for it would only come back as invalid goods.
+    const auto id = wholeNumberText(idText);
+    if (!id || !numberFits(kItemId.kind, *id)) return std::nullopt;
+    return static_cast<int32_t>(*id);
 }
 
 VipEntryResult vipEntryFromTexts(std::string_view idText, std::string_view category, std::string_view hot,

@@ -183,11 +183,11 @@ struct VipEntryResult {
     std::optional<VipField> refused;
     bool accepted() const { return entry.has_value(); }
 };
-// The entry from the operator's texts: the id by the typed-number rule, refused (not clamped) when it
-// does not fit 32 bits.
+// The entry from the operator's texts: the id as goodsIdFromText reads it.
 VipEntryResult vipEntryFromTexts(std::string_view idText, std::string_view category, std::string_view hot,
                                  std::string_view newWord, std::string_view description);
-// A typed goods id, or nothing when it does not fit 32 bits.
+// A typed goods id: a whole number by the typed-number rule (full-width digits count), or nothing when
+// the text is no whole number ("abc", "12abc", "") or does not fit 32 bits.
 std::optional<int32_t> goodsIdFromText(std::string_view idText);
 // The message naming a refused field, as GBK ("〖物品描述〗只能填写不超过256个字节的文字").
 std::string vipFieldRefusalText(VipField field);

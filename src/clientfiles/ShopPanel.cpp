@@ -96,6 +96,9 @@ ShopPanel::ShopPanel(PanelContext& context, ItemTableStore& itemTable, QLabel* p
     layout->addLayout(right, 1);
     m_goodsList = new ListView("GoodsList", QStringList(), this);
     m_goodsList->setColumns(goodsColumns());
+    // Long item names and descriptions widen their columns only as far as the page has room: the
+    // operator reads the whole row without a sideways scroll bar.
+    m_goodsList->setFitWithinWidth(true);
     m_goodsList->setMinimumHeight(200);
     right->addWidget(m_goodsList, 1);
 
@@ -189,8 +192,8 @@ ShopPanel::ShopPanel(PanelContext& context, ItemTableStore& itemTable, QLabel* p
     m_gold->setObjectName("GoodsGoldField");
     m_gold->hide();
 
-    m_context.registerList(m_shopList, {QColor(255, 255, 192)});
-    m_context.registerList(m_goodsList, {QColor(192, 255, 255)});
+    m_context.registerList(m_shopList, {QColor(0, 224, 128)});
+    m_context.registerList(m_goodsList, {QColor(255, 128, 192)});
     connect(m_shopList, &ListView::rowPicked, this, &ShopPanel::shopPicked);
     connect(m_goodsList, &ListView::rowPicked, this, [this](int row) {
         if (!m_moving) goodsPicked(row);
@@ -236,6 +239,7 @@ void ShopPanel::loadShopFile() {
         return;
     }
     m_shops.replace(std::make_shared<const ShopFile>(std::move(file)));
+    m_invalidLabel->clear();
     m_shopList->clear();
     std::vector<Cells> rows;
     rows.reserve(list->shops.size());
@@ -314,7 +318,10 @@ void ShopPanel::beginGoods(std::uint64_t pass) {
     if (pass != m_pass) return;
     m_passRowsDone = 0;
     m_invalid = {};
-    if (m_mode == LoaderMode::Full) m_goodsList->clear();
+    if (m_mode != LoaderMode::Full) return;
+    m_goodsList->clear();
+    // The label speaks of the shop shown: this pass sets it again when the shop has invalid goods.
+    m_invalidLabel->clear();
 }
 
 void ShopPanel::takeGoods(std::uint64_t pass, bool vip, std::vector<PassRow>& rows) {
@@ -363,6 +370,7 @@ void ShopPanel::finishGoods(std::uint64_t pass, const ShopRowKey& shop, bool vip
         return found ? file.removeInvalidGoods(*found, invalid) : std::size_t{0};
     });
     say(prompter, "删除无效数据成功", "信息：", MessageIcon::None);
+    m_invalidLabel->clear();
     m_mode = LoaderMode::AddressesOnly;
     // The VIP rows' entries have moved; a second pass brings their new addresses.
     if (vip) startGoodsPass();

@@ -27,7 +27,35 @@ bool parseInteger(std::string_view text, std::int64_t& value) {
     return ec == std::errc() && ptr == end;
 }
 
-void appendField(std::string& out, std::string_view field, char delimiter) {
+// A whole cell that is a number as a spreadsheet reads one: a sign, digits, a fraction ("-5", "+1.5").
+bool isPlainNumber(std::string_view field) {
+    std::size_t i = !field.empty() && (field.front() == '+' || field.front() == '-') ? 1 : 0;
+    auto digitsFrom = [&] {
+        const std::size_t start = i;
+        while (i < field.size() && field[i] >= '0' && field[i] <= '9') ++i;
+        return i - start;
+    };
+    std::size_t digits = digitsFrom();
+    if (i < field.size() && field[i] == '.') {
+        ++i;
+        const std::size_t fraction = digitsFrom();
+        if (fraction == 0) return false;
+        digits += fraction;
+    }
+    return digits > 0 && i == field.size();
+}
+
+// Names come from players: a cell that a spreadsheet would run as a formula ("=HYPERLINK(...)",
+// "@A1", a leading tab or carriage return) is opened as text instead.
+bool runsAsFormula(std::string_view field) {
+    return !field.empty() && std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos &&
+           !isPlainNumber(field);
+}
+
+void appendField(std::string& out, std::string_view cell, char delimiter, FormulaCells formulas) {
+    std::string defused;
+    if (formulas == FormulaCells::Defused && runsAsFormula(cell)) defused = "'" + std::string(cell);
+    const std::string_view field = defused.empty() ? cell : std::string_view(defused);
     const bool quoted = field.find_first_of(std::string_view{"\"\r\n"}) != std::string_view::npos ||
                         field.find(delimiter) != std::string_view::npos;
     if (!quoted) {
@@ -166,12 +194,13 @@ RowOrder filterRows(std::span<const PackedRow> rows, const RowOrder& order, std:
 }
 
 std::string delimitedText(std::span<const PackedRow> rows, const RowOrder& order, std::span<const std::size_t> columns,
-                          const std::vector<std::string>& headings, char delimiter, std::string_view lineEnd) {
+                          const std::vector<std::string>& headings, char delimiter, std::string_view lineEnd,
+                          FormulaCells formulas) {
     std::string out;
     auto record = [&](auto&& fieldAt) {
         for (std::size_t i = 0; i < columns.size(); ++i) {
             if (i > 0) out += delimiter;
-            appendField(out, fieldAt(columns[i]), delimiter);
+            appendField(out, fieldAt(columns[i]), delimiter, formulas);
         }
         out += lineEnd;
     };
@@ -183,7 +212,7 @@ std::string delimitedText(std::span<const PackedRow> rows, const RowOrder& order
 
 std::string csvFile(std::span<const PackedRow> rows, const RowOrder& order, std::span<const std::size_t> columns,
                     const std::vector<std::string>& headings, CsvEncoding encoding) {
-    std::string text = delimitedText(rows, order, columns, headings, ',', "\r\n");
+    std::string text = delimitedText(rows, order, columns, headings, ',', "\r\n", FormulaCells::Defused);
     if (encoding == CsvEncoding::Gbk) return text;
     // Converted as a whole: quotes, commas and line ends are single bytes no GBK character contains,
     // and a byte that is no GBK becomes U+FFFD on its own, so the structure comes through unchanged.

@@ -46,17 +46,23 @@ private:
 RowOrder filterRows(std::span<const PackedRow> rows, const RowOrder& order, std::span<const std::size_t> columns,
                     const CellFilter& filter);
 
+// What becomes of a cell that begins with "=", "+", "-", "@", a tab or a carriage return and is not a
+// plain number ("-5", "+1.5"): kept as it is, or defused with a leading apostrophe so that a
+// spreadsheet shows it as text instead of running it as a formula.
+enum class FormulaCells { Kept, Defused };
+
 // One record per row of `order`, the given columns in the given order, fields separated by
 // `delimiter` and quoted as CSV does it (RFC 4180): a field holding the delimiter, a quote, a carriage
 // return or a line feed is put in quotes, with its quotes doubled. Headings, when given, make the first
 // record. GBK bytes in, GBK bytes out (no trail byte equals any of those characters).
 std::string delimitedText(std::span<const PackedRow> rows, const RowOrder& order, std::span<const std::size_t> columns,
-                          const std::vector<std::string>& headings, char delimiter, std::string_view lineEnd);
+                          const std::vector<std::string>& headings, char delimiter, std::string_view lineEnd,
+                          FormulaCells formulas = FormulaCells::Kept);
 
 enum class CsvEncoding { Utf8WithBom, Gbk };
 
-// A CSV file's bytes: comma-separated, CRLF after every record, headings first; UTF-8 with a
-// byte-order mark (what spreadsheet programs take for UTF-8) or the GBK bytes as they are.
+// A CSV file's bytes: comma-separated, CRLF after every record, headings first, formula cells defused;
+// UTF-8 with a byte-order mark (what spreadsheet programs take for UTF-8) or the GBK bytes as they are.
 std::string csvFile(std::span<const PackedRow> rows, const RowOrder& order, std::span<const std::size_t> columns,
                     const std::vector<std::string>& headings, CsvEncoding encoding);
 

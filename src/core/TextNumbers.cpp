@@ -71,6 +71,18 @@ int64_t parseInt64Text(std::string_view text) {
                           std::numeric_limits<int64_t>::max());
 }
 
+std::optional<int64_t> wholeNumberText(std::string_view text) {
+    const std::string folded = foldFullWidth(text);
+    std::string_view number = folded;
+    while (!number.empty() && isBlank(number.front())) number.remove_prefix(1);
+    while (!number.empty() && isBlank(number.back())) number.remove_suffix(1);
+    const std::size_t digits = !number.empty() && (number.front() == '+' || number.front() == '-') ? 1 : 0;
+    if (digits == number.size()) return std::nullopt;
+    for (std::size_t i = digits; i < number.size(); ++i)
+        if (number[i] < '0' || number[i] > '9') return std::nullopt;
+    return leadingInteger(number, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+}
+
 int32_t parseIntText(std::string_view text) {
     return static_cast<int32_t>(
         leadingInteger(foldFullWidth(text), std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));

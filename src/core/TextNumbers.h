@@ -3,6 +3,7 @@
 // turn a database value's text into the type the caller asks for.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,12 @@ int32_t parseIntText(std::string_view text);
 
 // The same number, without the 32-bit clamp, so that callers can refuse values that do not fit a field.
 int64_t parseInt64Text(std::string_view text);
+
+// A text that is a whole number and nothing else: by the same rule (full-width forms, blanks before it,
+// a sign, digits; blanks after it are allowed too), but nothing for a text without digits or with any
+// other character ("", "abc", "12abc", "1.5"), where the rule above would read 0 or the leading digits.
+// Values beyond 64 bits are clamped, for the caller's range check to refuse.
+std::optional<int64_t> wholeNumberText(std::string_view text);
 
 // Number to its decimal text.
 std::string decimalText(int64_t value);

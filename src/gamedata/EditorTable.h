@@ -103,6 +103,10 @@ struct EditorMessages {
 // code shown as its name, a row of another kind left out, a name with a suffix.
 using RowMapper = std::function<std::optional<Cells>(Cells&& cells)>;
 
+// The pink behind the selected row of an editor's own list (monsters, spawns, item types and
+// additions, lottery prizes); the pickers and the script lists use green (kScriptListColour).
+constexpr uint32_t kEditorListColour = 0xFF80C0;
+
 struct EditorTable {
     // The list.
     std::string listObjectName;

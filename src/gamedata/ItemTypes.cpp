@@ -95,6 +95,7 @@ void setUpdate(EditorTable& t, const char* table, const ColumnInfo* columns, std
 EditorTable makeItemTypeTable() {
     EditorTable t;
     t.listObjectName = "超级列表框1";
+    t.selectedRowColour = kEditorListColour;
     t.searchColumn = kItemTypeName;
     addColumns(t, kItemTypeColumns, kItemTypeColumnCount);
     FormField& profession = t.fields[kItemTypeProfession];
@@ -138,6 +139,7 @@ EditorTable makeItemTypeTable() {
 EditorTable makeItemAdditionTable() {
     EditorTable t;
     t.listObjectName = "超级列表框2";
+    t.selectedRowColour = kEditorListColour;
     t.searchColumn = kAdditionItemName;
     addColumns(t, kAdditionColumns, kAdditionColumnCount);
     for (int i = 0; i < kAdditionColumnCount; ++i) t.formOrder.push_back(i);

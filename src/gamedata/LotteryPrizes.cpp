@@ -46,6 +46,7 @@ constexpr SearchMode kSearchModes[] = {
 EditorTable makeLotteryTable() {
     EditorTable t;
     t.listObjectName = "LotteryList";
+    t.selectedRowColour = kEditorListColour;
     t.searchColumn = kLotteryPrizeName;
     for (int i = 0; i < kLotteryColumnCount; ++i) {
         const LotteryColumnInfo& c = kColumns[i];

@@ -57,6 +57,7 @@ constexpr int kUpdateOrder[] = {kGenFieldMapId,    kGenFieldNpcType, kGenFieldBo
 EditorTable makeGeneratorTable() {
     EditorTable t;
     t.listObjectName = "GeneratorList";
+    t.selectedRowColour = kEditorListColour;
     t.searchColumn = kGeneratorMonsterName;
     for (const auto& c : kCells) t.columns.push_back({gbk(c.heading), {c.column, c.kind}, c.hidden});
     for (const auto& f : kFields) t.fields.push_back({gbk(f.label), f.objectName, f.cell, FieldKind::Spinner});

@@ -74,7 +74,7 @@ EditorTable makeMonsterTypeTable() {
     t.buttons.search = {gbk("搜索怪物名称"), "MonsterSearchButton", afterRead};
     t.resetOnDisconnect = true;
     t.clearedAfterHostError = true;
-    t.selectedRowColour = 0xFF80C0;
+    t.selectedRowColour = kEditorListColour;
 
     t.select = "select * from cq_monstertype order by id";
     t.load = {SettingKey::MsgSQLDA, SettingKey::MsgSQLDB};

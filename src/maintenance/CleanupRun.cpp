@@ -45,6 +45,12 @@ std::string joined(const std::vector<std::string>& items, const std::string& sep
     return out;
 }
 
+// A backup stopped part-way stays on the server (a dropped database cannot be brought back, and it costs
+// nothing to drop by hand); the log names it, so that nobody takes it for a good backup later.
+std::string incompleteBackupLine(const std::string& target) {
+    return gbk("备份数据库 ") + target + gbk(" 不完整，不能用来恢复数据；它留在服务器上，可以手动删除") + kCrLf;
+}
+
 bool cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
 
 std::vector<const CleanupOption*> tickedOptions(const CleanupRequest& request) {
@@ -181,6 +187,7 @@ bool Cleanup::backUp(const std::vector<const CleanupOption*>& ticked) {
         }
         for (const auto& table : tables) {
             if (cancelled(m_cancel)) {
+                write(incompleteBackupLine(target));
                 stop(CleanupEnd::Cancelled, gbk("备份已取消，没有删除任何数据"));
                 return false;
             }
@@ -219,6 +226,7 @@ bool Cleanup::copyTable(const ConnectionPtr& connection, const std::string& sour
         return true;
     }
     write(gbk("备份失败，无法复制表 ") + table + gbk("：") + connection->lastError() + kCrLf);
+    write(incompleteBackupLine(target));
     stop(CleanupEnd::BackupFailed, gbk("没有删除任何数据"));
     return false;
 }

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -384,6 +385,14 @@ void ListView::fitColumns(int first) {
     if (m_model->arranged()) return;
     const int end = std::min(rowCount(), kFitRows);
     if (first >= end) return;
+    // What the shown columns may still take: the view's width without a horizontal scroll bar, less the
+    // vertical one that enough rows bring.
+    int room = 0;
+    if (m_fitWithinWidth) {
+        room = maximumViewportSize().width() - verticalScrollBar()->sizeHint().width();
+        for (int c = 0; c < columnCount(); ++c)
+            if (!isColumnHidden(c)) room -= header()->sectionSize(c);
+    }
     for (int c = 0; c < columnCount(); ++c) {
         if (isColumnHidden(c)) continue;
         std::size_t longest = 0;
@@ -396,6 +405,10 @@ void ListView::fitColumns(int first) {
             if (m_model->cell(r, c).size() != longest) continue;
             ++measured;
             width = std::max(width, std::min(sizeHintForIndex(m_model->index(r, c)).width(), kMaxFitWidth));
+        }
+        if (m_fitWithinWidth) {
+            width = std::min(width, current + std::max(room, 0));
+            room -= width - current;
         }
         if (width != current) header()->resizeSection(c, width);
     }

@@ -109,6 +109,9 @@ public:
 
     // Headings, widths and hidden columns all at once; the rows stay when the count stays.
     void setColumns(const std::vector<ColumnSpec>& columns);
+    // Fitting the columns to the rows widens none past the list's own width: a list that fits its page
+    // at its starting widths keeps fitting it, whatever long texts it shows.
+    void setFitWithinWidth(bool on) { m_fitWithinWidth = on; }
     void setHeading(int column, const QString& heading);
     QString heading(int column) const;
     QHeaderView* header() const { return horizontalHeader(); }
@@ -191,6 +194,7 @@ private:
     std::optional<QColor> m_selectedColour;
     Prompter* m_prompter = nullptr;
     bool m_copyHeadings = false;
+    bool m_fitWithinWidth = false;
     bool m_rearranging = false;
     // Set while the only change since the last layout is rows appended below a full view.
     bool m_appendedOutOfView = false;

@@ -78,9 +78,17 @@ TEST(ItemEditing, EditsFindTheRowsItemAndKeepTheTablesRecordSize) {
 
 TEST(ItemEditing, ATableWhoseCountCannotGrowRefusesTheAdd) {
     ItemTableStore store;
-    // A forged count at the largest value, with a few bytes behind it: a further record cannot count.
-    store.replace(loaded(le32(0x7FFFFFFF) + le32(1) + itemRecord(1, "a")));
+    // A count at the largest value over a file cut short (its index entry names no record it holds):
+    // a further record cannot count.
+    store.replace(loaded(le32(0x7FFFFFFF) + le32(9) + itemRecord(1, "a")));
     const auto before = store.snapshot();
     EXPECT_EQ(addItem(store, textsOf(itemRecord(2, "b"))).status, ItemEditStatus::TableFull);
     EXPECT_EQ(store.snapshot(), before);
+
+    // The same count over an index and a record that agree is a wrong count: the add counts the record
+    // the file holds.
+    store.replace(loaded(le32(0x7FFFFFFF) + le32(1) + itemRecord(1, "a")));
+    EXPECT_EQ(addItem(store, textsOf(itemRecord(2, "b"))).status, ItemEditStatus::Done);
+    EXPECT_EQ(store.snapshot()->count(), 2);
+    EXPECT_EQ(store.snapshot()->recordCount(), 2u);
 }

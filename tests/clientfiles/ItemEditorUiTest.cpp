@@ -73,6 +73,8 @@ private slots:
     void deleteRemovesRecordIndexEntryAndRow();
     void searchByIdOrName();
     void englishFileSavesBackByteForByte();
+    void damagedFileIsSaidOnceAndAskedBeforeSaving_data();
+    void damagedFileIsSaidOnceAndAskedBeforeSaving();
     void cancelledDialogsChangeNothing();
 
 private:
@@ -91,9 +93,11 @@ private:
             return writeFileAtomically(path, bytes) ? path : std::filesystem::path();
         }
         void click(const char* button) { QTest::mouseClick(h.find<QPushButton>(button), Qt::LeftButton); }
-        void open(const std::filesystem::path& path, bool english = false) {
+        // Opens the file; `said` is the message expected once it is read.
+        void open(const std::filesystem::path& path, bool english = false, const char* said = nullptr) {
             h.prompter.expectOpenFile(path);
             h.prompter.expectYesNo(kQuestion, kQuestionCaption, english);
+            if (said) h.prompter.expectMessage(said, "提示", MessageIcon::Error);
             click("OpenFileButton");
         }
         std::shared_ptr<const ItemTable> table() const { return h.state.itemTable.snapshot(); }
@@ -463,12 +467,16 @@ void ItemEditorUiTest::englishFileSavesBackByteForByte() {
     put(first, 116, description);
     const std::string bytes =
         itemFile(3, {2001, 2002, 2003}, {first, itemRecord(2002, "arrow", 216), le32(2003) + "cut"}, "TAIL");
-    p.open(p.file("english.dat", bytes), true);
+    // The last record is cut short: listed as far as it goes, said, and asked about before each save.
+    const char* const incomplete = "itemtype.dat文件不完整,只列出了文件中实有的物品";
+    const char* const question = "这个物品表读自不完整的itemtype.dat文件,保存的文件只含列出的物品,是否保存?";
+    p.open(p.file("english.dat", bytes), true, incomplete);
     QCOMPARE(p.list->rowCount(), 3);
     QCOMPARE(p.list->cell(0, itemListCell(ItemField::Description)), description);
     QCOMPARE(p.list->cell(2, 1), std::string("2003"));
 
     const auto target = p.h.dir / "saved.dat";
+    p.h.prompter.expectYesNo(question, "工具提示", true);
     p.h.prompter.expectSaveFile(target);
     p.h.prompter.expectMessage("OK", "信息：", MessageIcon::None);
     p.click("SaveButton");
@@ -484,6 +492,7 @@ void ItemEditorUiTest::englishFileSavesBackByteForByte() {
         setField(d, "description", QString(100, 'x'));
         press(d, "ModifyItemButton");
     }));
+    p.h.prompter.expectYesNo(question, "工具提示", true);
     p.h.prompter.expectSaveFile(target);
     p.h.prompter.expectMessage("OK", "信息：", MessageIcon::None);
     p.click("SaveButton");
@@ -494,11 +503,57 @@ void ItemEditorUiTest::englishFileSavesBackByteForByte() {
 
     // A save that fails leaves the old file and says so; a cancelled save does nothing.
     std::filesystem::create_directory(p.h.dir / "folder.dat");
+    p.h.prompter.expectYesNo(question, "工具提示", true);
     p.h.prompter.expectSaveFile(p.h.dir / "folder.dat");
     p.h.prompter.expectMessage("输出〖 itemtype.dat文件  〗失败！", "信息：", MessageIcon::None);
     p.click("SaveButton");
+    p.h.prompter.expectYesNo(question, "工具提示", true);
     p.h.prompter.expectSaveFile(std::nullopt);
     p.click("SaveButton");
+    VERIFY_PROMPTER(p.h);
+}
+
+void ItemEditorUiTest::damagedFileIsSaidOnceAndAskedBeforeSaving_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("message");
+    const std::string three = threeItems();
+    auto bytes = [](const std::string& file) { return QByteArray(file.data(), static_cast<int>(file.size())); };
+    const QString cut = QString::fromUtf8("itemtype.dat文件不完整,只列出了文件中实有的物品");
+    const QString count = QString::fromUtf8("itemtype.dat文件的物品数与文件大小不符,只列出了文件中实有的物品");
+    std::string forged = three;
+    put(forged, 0, le32(100000000));
+    QTest::newRow("count 100,000,000") << bytes(forged) << 3 << count;
+    put(forged, 0, le32(0x7FFFFFFF));
+    QTest::newRow("count 0x7FFFFFFF") << bytes(forged) << 3 << count;
+    QTest::newRow("cut inside the third record") << bytes(three.substr(0, three.size() - 100)) << 3 << cut;
+    QTest::newRow("cut to 243 bytes") << bytes(three.substr(0, 243)) << 1 << cut;
+}
+
+// The records the file holds are listed and the operator is told once; saving asks first, and No
+// writes nothing.
+void ItemEditorUiTest::damagedFileIsSaidOnceAndAskedBeforeSaving() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, rows);
+    QFETCH(QString, message);
+    Panel p;
+    QVERIFY(p.start());
+    const std::string file(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    p.open(p.file("damaged.dat", file), false, message.toUtf8().constData());
+    QCOMPARE(p.list->rowCount(), rows);
+    QCOMPARE(p.list->cell(0, 1), std::string("1001"));
+    VERIFY_PROMPTER(p.h);
+
+    const char* const question = "这个物品表读自不完整的itemtype.dat文件,保存的文件只含列出的物品,是否保存?";
+    const auto target = p.h.dir / "saved.dat";
+    p.h.prompter.expectYesNo(question, "工具提示", false);
+    p.click("SaveButton");
+    QVERIFY(!std::filesystem::exists(target));
+    p.h.prompter.expectYesNo(question, "工具提示", true);
+    p.h.prompter.expectSaveFile(target);
+    p.h.prompter.expectMessage("OK", "信息：", MessageIcon::None);
+    p.click("SaveButton");
+    QCOMPARE(readWholeFile(target).value(), file);
     VERIFY_PROMPTER(p.h);
 }
 

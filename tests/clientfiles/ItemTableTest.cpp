@@ -161,6 +161,69 @@ TEST(ItemTableFile, SmallFilesDecodeAndSaveBackUnchanged) {
     }
 }
 
+// A file whose bytes disagree with its count: the table holds the records the file really holds, says
+// what was wrong, and still saves back unchanged. A count too large for the file is taken as wrong
+// when the file's size holds index entries and records whose ids agree; otherwise the file was cut.
+TEST(ItemTableFile, DamagedFilesHoldTheRecordsTheyHaveAndSaySo) {
+    const auto a = itemRecord(1001, "a"), b = itemRecord(1002, "b"), c = itemRecord(1003, "c");
+    const std::string three = itemFile(3, {1001, 1002, 1003}, {a, b, c});
+    const std::string tenWithThree =
+        itemFile(10, {1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010}, {a, b, c}) + std::string(100, 'x');
+    using Fault = ItemFileFault;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<int32_t> ids; // of the records held, in order
+        Fault fault;
+    };
+    const Case cases[] = {
+        {"whole", three, {1001, 1002, 1003}, Fault::None},
+        {"whole, with a trailer", three + "TAIL", {1001, 1002, 1003}, Fault::None},
+        {"empty file", "", {}, Fault::None},
+        {"count 0", le32(0), {}, Fault::None},
+        {"cut to 1 byte", three.substr(0, 1), {}, Fault::Incomplete},
+        {"cut to 243 bytes", three.substr(0, 243), {1001}, Fault::Incomplete}, // one record, cut short
+        {"cut inside the index", three.substr(0, 10), {}, Fault::Incomplete},
+        {"cut to 3 records and 100 bytes", tenWithThree, {1001, 1002, 1003, 0x78787878}, Fault::Incomplete},
+        {"count 100,000,000 over 3 records",
+         itemFile(100000000, {1001, 1002, 1003}, {a, b, c}),
+         {1001, 1002, 1003},
+         Fault::CountDisagrees},
+        {"count 0x7FFFFFFF over 3 records",
+         itemFile(0x7FFFFFFF, {1001, 1002, 1003}, {a, b, c}),
+         {1001, 1002, 1003},
+         Fault::CountDisagrees},
+        {"count 4 over 3 records",
+         itemFile(4, {1001, 1002, 1003}, {a, b, c}),
+         {1001, 1002, 1003},
+         Fault::CountDisagrees},
+        // Ids that do not agree: read by the count, as a cut file, whose records start after nine ids.
+        {"count 9 over 3 records with another index",
+         itemFile(9, {1001, 7, 1003}, {a, b, c}),
+         {0, 0, 0},
+         Fault::Incomplete},
+        {"negative count", le32(-1) + "junk", {}, Fault::CountDisagrees},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const auto table = tableOf(k.bytes);
+        EXPECT_EQ(table.fileFault(), k.fault);
+        std::vector<int32_t> ids;
+        for (std::size_t i = 0; i < table.recordCount(); ++i) ids.push_back(recordId(table.recordAt(i)));
+        EXPECT_EQ(ids, k.ids);
+        EXPECT_EQ(table.saveItemBytes(), k.bytes);
+    }
+
+    // Edits of a table whose count was wrong count the records held, so the saved file agrees again;
+    // the table still says where it came from.
+    auto table = tableOf(itemFile(0x7FFFFFFF, {1001, 1002, 1003}, {a, b, c}));
+    EXPECT_FALSE(table.isFull());
+    ASSERT_TRUE(table.removeRecord(1002, "b"));
+    EXPECT_EQ(table.saveItemBytes(), itemFile(2, {1001, 1003}, {a, c}));
+    EXPECT_EQ(table.fileFault(), ItemFileFault::CountDisagrees);
+    EXPECT_EQ(tableOf(table.saveItemBytes()).fileFault(), ItemFileFault::None);
+}
+
 TEST(ItemTableFile, LoadReportsEveryRecordWithItsPercentage) {
     const auto bytes = itemFile(3, {1, 2, 3}, {itemRecord(1, "a"), itemRecord(2, "b"), itemRecord(3, "c")});
     ItemTable table;
@@ -397,6 +460,8 @@ TEST(ItemTableEdit, AppendedRecordsGoBeforeTheTrailerAtARecordBoundary) {
         {"short last record", itemFile(2, {1001, 1002}, {a, shortRecord}),
          itemFile(3, {1001, 1002, 3001}, {a, itemRecord(1002, "xy"), n})},
         {"negative count", le32(-5) + "junk", itemFile(1, {3001}, {n}, "junk")},
+        {"count 100,000,000 over one record", itemFile(100000000, {1001}, {a}), itemFile(2, {1001, 3001}, {a, n})},
+        {"count 0x7FFFFFFF over one record", itemFile(0x7FFFFFFF, {1001}, {a}), itemFile(2, {1001, 3001}, {a, n})},
         {"nothing loaded", "", itemFile(1, {3001}, {n})},
     };
     for (const auto& c : cases) {

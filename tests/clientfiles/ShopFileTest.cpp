@@ -327,6 +327,7 @@ TEST(ShopFile, BuildsVipEntriesAndRefusesWhatDoesNotFit) {
         {"2147483648", "item", "x", VipField::ItemId},
         {"-2147483649", "item", "x", VipField::ItemId},
         {"99999999999999999999999", "item", "x", VipField::ItemId},
+        {"abc", "item", "x", VipField::ItemId}, // no number is no item 0
         {"1", "item", full + "d", VipField::Description},
         {"1", "item", std::string(300, ' '), std::nullopt}, // blank: stored as "null"
         {"1", std::string(65, 'c'), "", VipField::Category},
@@ -341,8 +342,35 @@ TEST(ShopFile, BuildsVipEntriesAndRefusesWhatDoesNotFit) {
     }
     EXPECT_EQ(vipFieldRefusalText(VipField::Description), gbk("〖物品描述〗只能填写不超过256个字节的文字"));
     EXPECT_FALSE(buildVipEntry(1, "item", "null", "null", full + "d"));
-    EXPECT_EQ(goodsIdFromText("-7"), -7);
-    EXPECT_EQ(goodsIdFromText("4294967297"), std::nullopt);
+}
+
+// A goods id is a whole number in the 32-bit range and nothing else; the typed-number rule's
+// leniencies (full-width digits, blanks, a sign) stay.
+TEST(ShopFile, GoodsIdIsAWholeNumberOrNothing) {
+    const struct {
+        const char* text;
+        std::optional<int32_t> id;
+    } cases[] = {
+        {"-7", -7},
+        {"+12", 12},
+        {" 1001 ", 1001},
+        {"\xA3\xB1\xA3\xB0\xA3\xB0\xA3\xB3", 1003}, // full-width "1003"
+        {"\xA1\xA1"
+         "42",
+         42}, // behind an ideographic space
+        {"2147483647", 2147483647},
+        {"abc", std::nullopt},
+        {"12abc", std::nullopt},
+        {"1.5", std::nullopt},
+        {"1 2", std::nullopt},
+        {"", std::nullopt},
+        {" ", std::nullopt},
+        {"-", std::nullopt},
+        {"0x10", std::nullopt},
+        {"4294967297", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(goodsIdFromText(c.text), c.id) << c.text;
 }
 
 // Each entry finds the first item record with its id; the rest are invalid, in file order.

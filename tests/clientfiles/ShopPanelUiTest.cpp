@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace orvane;
@@ -74,6 +75,7 @@ private slots:
     void moveExchangesEntriesInTheFile();
     void modifyWritesPricesAndTheVipEntry();
     void saveWritesTheImageThroughTheDialog();
+    void goodsListKeepsFittingItsPage();
 
 private:
     struct Panel {
@@ -257,14 +259,25 @@ void ShopPanelUiTest::invalidGoodsAreRemovedOnYesAndKeptOnNo() {
     QCOMPARE(p.image(), shopBytes());
     QCOMPARE(p.panel->loaderMode(), ShopPanel::LoaderMode::Idle);
 
-    // A shop without invalid goods leaves the label as it was.
+    // The label speaks of the shop shown: a shop without invalid goods clears it, and so does another
+    // file loaded (which leaves no shop picked).
     QVERIFY(p.pickShop(Smith));
+    QCOMPARE(p.invalidLabel(), QString());
+    p.h.prompter.expectYesNo("该商店有 1 个无效商品,是否删除?", "无效商品", false);
+    p.h.prompter.expectMessage("由于含有无效商品数据,商品的上移和下移位置显示可能不准确", "信息：",
+                               MessageIcon::Information);
+    QVERIFY(p.pickShop(Apothecary));
     QCOMPARE(p.invalidLabel(), QString::fromUtf8("该商店有 1 个无效商品"));
+    p.shops->setSelectedRow(-1);
+    QVERIFY(p.load());
+    QCOMPARE(p.invalidLabel(), QString());
 
-    // Yes: the entry leaves the file (the count falls from 3 to 2) and the rows stay.
+    // Yes: the entry leaves the file (the count falls from 3 to 2) and the rows stay; the shop has no
+    // invalid goods any more, and the label says nothing.
     p.h.prompter.expectYesNo("该商店有 1 个无效商品,是否删除?", "无效商品", true);
     p.h.prompter.expectMessage("删除无效数据成功", "信息：", MessageIcon::None);
     QVERIFY(p.pickShop(Apothecary));
+    QCOMPARE(p.invalidLabel(), QString());
     QCOMPARE(p.column(1), (std::vector<std::string>{"1003", "1001"}));
     QCOMPARE(p.image(),
              shopFile(3,
@@ -354,6 +367,8 @@ void ShopPanelUiTest::addRefusesWhatItCannotAdd() {
         {"1002", -1, "该ID已添加", "信息：", MessageIcon::Information},
         {"１００３", -1, "该ID已添加", "信息：", MessageIcon::Information}, // full-width digits
         {"4294967297", -1, "〖ID〗只能填写-2147483648到2147483647之间的整数", "提示", MessageIcon::Error},
+        {"abc", -1, "〖ID〗只能填写-2147483648到2147483647之间的整数", "提示", MessageIcon::Error},
+        {"1002x", -1, "〖ID〗只能填写-2147483648到2147483647之间的整数", "提示", MessageIcon::Error},
     };
     for (const auto& c : cases) {
         p.goods->setSelectedRow(c.goodsRow);
@@ -381,6 +396,11 @@ void ShopPanelUiTest::addRefusesWhatItCannotAdd() {
     p.h.find<QPlainTextEdit>("GoodsDescriptionField")->setPlainText(QString(257, 'x'));
     p.h.prompter.expectMessage("〖物品描述〗只能填写不超过256个字节的文字", "提示", MessageIcon::Error);
     p.click("ShopAddButton");
+    p.h.find<QPlainTextEdit>("GoodsDescriptionField")->setPlainText("x");
+    p.type("GoodsIdField", "abc");
+    p.h.prompter.expectMessage("〖ID〗只能填写-2147483648到2147483647之间的整数", "提示", MessageIcon::Error);
+    p.click("ShopAddButton");
+    p.type("GoodsIdField", "1004");
     auto* group = p.radio("CategoryItemRadio")->group();
     group->setExclusive(false);
     p.radio("CategoryItemRadio")->setChecked(false);
@@ -592,6 +612,37 @@ void ShopPanelUiTest::saveWritesTheImageThroughTheDialog() {
     p.h.prompter.expectSaveFile(p.h.dir / "no-such-folder" / "shop.dat");
     p.h.prompter.expectMessage("保存shop.dat失败,原文件未改动", "信息：", MessageIcon::Error);
     p.click("ShopSaveButton");
+    VERIFY_PROMPTER(p.h);
+}
+
+// Long item names and descriptions at the window's default size: the goods list shows every column
+// within its page, without a sideways scroll bar, for that shop and for the ones picked after it.
+void ShopPanelUiTest::goodsListKeepsFittingItsPage() {
+    Panel p;
+    const char* const longName = "长长长长长长长长"; // 16 bytes, the whole name field
+    const char* const longText = "一段很长很长很长很长很长很长很长很长很长很长很长很长很长很长的物品描述";
+    const std::string vip = vipEntry(2001, "item", "hot", "new", "null");
+    QVERIFY(p.start(shopFile(2, {ordinaryShop(201, gbk("长名"), {2001, 2002}), vipShop(gbk("商城"), {vip, vip})})));
+    auto table = std::make_shared<ItemTable>();
+    table->loadItemBytes(
+        itemFile(2, {2001, 2002}, {item(2001, longName, 1000000, 1000000, longText), item(2002, longName, 2, 2, "")}),
+        kItemRecordSize);
+    p.h.state.itemTable.replace(std::move(table));
+    QVERIFY(QTest::qWaitForWindowExposed(p.h.window.get()));
+    QVERIFY(p.load());
+    auto fits = [&] {
+        QCoreApplication::processEvents();
+        int widths = 0;
+        for (int c = 0; c < p.goods->columnCount(); ++c)
+            if (!p.goods->isColumnHidden(c)) widths += p.goods->columnWidth(c);
+        return widths <= p.goods->viewport()->width() && p.goods->horizontalScrollBar()->maximum() == 0;
+    };
+    QVERIFY(fits());
+    for (int shop : {1, 0, 1}) {
+        QVERIFY(p.pickShop(shop));
+        QCOMPARE(p.goods->rowCount(), 2);
+        QVERIFY2(fits(), qPrintable(QString("shop %1").arg(shop)));
+    }
     VERIFY_PROMPTER(p.h);
 }
 

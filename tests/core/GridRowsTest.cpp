@@ -130,6 +130,50 @@ TEST(GridText, CsvQuotesCommasQuotesAndLineBreaksInBothEncodings) {
     EXPECT_EQ(csvFile(rows, {}, shown, headings, CsvEncoding::Gbk), "ID," + gbk("名字") + "\r\n");
 }
 
+// Player names in an exported file: whatever a spreadsheet would run as a formula opens as text, with a
+// leading apostrophe; numbers, and every other cell, keep their bytes.
+TEST(GridText, CsvDefusesCellsASpreadsheetWouldRunAsFormulas) {
+    const std::string jian = gbk("剑");
+    const struct {
+        std::string cell;
+        std::string field; // as the GBK file holds it
+    } cases[] = {
+        {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+        {"@A1", "'@A1"},
+        {"+1+1", "'+1+1"},
+        {"-A1", "'-A1"},
+        {"=", "'="},
+        {"-", "'-"},
+        {"-5.", "'-5."},
+        {"- 5", "'- 5"},
+        {"\tcmd", "'\tcmd"},
+        {"\r=1", "\"'\r=1\""},
+        {"=" + jian, "'=" + jian},
+        {"-5", "-5"},
+        {"+5", "+5"},
+        {"-1.5", "-1.5"},
+        {"-.5", "-.5"},
+        {"0", "0"},
+        {"a=b", "a=b"},
+        {" =1", " =1"},
+        {jian, jian},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cell);
+        const auto rows = rowsOf({{c.cell, "x"}});
+        const std::vector<std::size_t> shown = {0, 1};
+        EXPECT_EQ(csvFile(rows, {0}, shown, {"A", "B"}, CsvEncoding::Gbk), "A,B\r\n" + c.field + ",x\r\n");
+        const std::string bom = "\xEF\xBB\xBF";
+        EXPECT_EQ(csvFile(rows, {0}, shown, {"A", "B"}, CsvEncoding::Utf8WithBom),
+                  bom + "A,B\r\n" + gbkToUtf8(c.field) + ",x\r\n");
+        // A copy for the clipboard is no file a spreadsheet opens: it keeps the cell as it is.
+        if (c.cell.find_first_of("\t\r\"") == std::string::npos) {
+            EXPECT_EQ(delimitedText(rows, {0}, std::vector<std::size_t>{0}, {}, '\t', "\n"), c.cell + "\n");
+        }
+    }
+}
+
 TEST(GridText, TabSeparatedQuotesOnlyWhatTheTabFormNeeds) {
     const auto rows = rowsOf({{"1", "a,b", "x\ty"}, {"2", "plain", "q\""}});
     EXPECT_EQ(delimitedText(rows, {0, 1}, std::vector<std::size_t>{0, 1, 2}, {}, '\t', "\n"),

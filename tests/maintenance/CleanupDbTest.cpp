@@ -251,22 +251,33 @@ TEST_F(CleanupDb, BackupHoldsEveryRowTheRunRemoves) {
     EXPECT_EQ(log[4], gbk("正在清理账号......\r\n"));
 }
 
-// A user who may empty the tables but may not create the game database's backup: the account backup
-// is made, the game one is refused, and not one row of either database is deleted.
-TEST_F(CleanupDb, FailedBackupDeletesNothing) {
+// The run as a user who may empty both databases and make the account backup; in the game database's
+// backup it may do only what `gameBackupGrants` allows ("" nothing, "create": make tables, not fill them).
+void useUserWithoutGameBackup(const ConnectionPtr& check, ConnectionSettings& settings,
+                              const std::string& gameBackupGrants) {
     // The test server's user may create users but not grant; the grants go into the privilege table.
-    for (const char* sql : {
-             "create user 'nocreate'@'127.0.0.1' identified by 'nocreate'",
-             "insert into mysql.db (Host, Db, User, Select_priv, Insert_priv, Update_priv, Delete_priv) values "
-             "('127.0.0.1', 'my', 'nocreate', 'Y', 'Y', 'Y', 'Y'), "
-             "('127.0.0.1', 'account', 'nocreate', 'Y', 'Y', 'Y', 'Y')",
-             "insert into mysql.db (Host, Db, User, Select_priv, Insert_priv, Create_priv) values "
-             "('127.0.0.1', 'account\\\\_bak\\\\_%', 'nocreate', 'Y', 'Y', 'Y')",
-             "flush privileges",
-         })
+    std::vector<std::string> statements = {
+        "create user 'nocreate'@'127.0.0.1' identified by 'nocreate'",
+        "insert into mysql.db (Host, Db, User, Select_priv, Insert_priv, Update_priv, Delete_priv) values "
+        "('127.0.0.1', 'my', 'nocreate', 'Y', 'Y', 'Y', 'Y'), "
+        "('127.0.0.1', 'account', 'nocreate', 'Y', 'Y', 'Y', 'Y')",
+        "insert into mysql.db (Host, Db, User, Select_priv, Insert_priv, Create_priv) values "
+        "('127.0.0.1', 'account\\\\_bak\\\\_%', 'nocreate', 'Y', 'Y', 'Y')",
+    };
+    if (gameBackupGrants == "create")
+        statements.push_back("insert into mysql.db (Host, Db, User, Select_priv, Create_priv) values "
+                             "('127.0.0.1', 'my\\\\_bak\\\\_%', 'nocreate', 'Y', 'Y')");
+    statements.push_back("flush privileges");
+    for (const auto& sql : statements)
         ASSERT_TRUE(DatabaseSession::execute(check, sql)) << sql << ": " << check->lastError();
     settings[SettingKey::AccSQLUser] = "nocreate";
     settings[SettingKey::AccSQLPass] = "nocreate";
+}
+
+// A user who may empty the tables but may not create the game database's backup: the account backup
+// is made, the game one is refused, and not one row of either database is deleted.
+TEST_F(CleanupDb, FailedBackupDeletesNothing) {
+    useUserWithoutGameBackup(check, settings, "");
     const Counts before = rowCounts(check);
 
     CleanupResult result = run({{1, 2, 7}, true});
@@ -279,6 +290,31 @@ TEST_F(CleanupDb, FailedBackupDeletesNothing) {
     EXPECT_NE(log[2].find("Access denied"), std::string::npos) << log[2];
     EXPECT_EQ(log[3], gbk("没有删除任何数据......\r\n"));
     EXPECT_TRUE(result.message.empty());
+}
+
+std::string incompleteBackupLine(const std::string& database) {
+    return gbk("备份数据库 ") + database + gbk(" 不完整，不能用来恢复数据；它留在服务器上，可以手动删除\r\n");
+}
+
+// A game backup that fails after its database was made (its tables may be created, not filled): the
+// half-made database stays on the server, and the log names it as incomplete before it says that
+// nothing was deleted. The account backup, whole, is not called incomplete.
+TEST_F(CleanupDb, BackupThatFailsPartWayIsNamedIncompleteAndKept) {
+    useUserWithoutGameBackup(check, settings, "create");
+    const Counts before = rowCounts(check);
+
+    CleanupResult result = run({{1, 2, 7}, true});
+
+    EXPECT_EQ(result.end, CleanupEnd::BackupFailed);
+    EXPECT_EQ(rowCounts(check), before);
+    ASSERT_EQ(result.backupDatabases.size(), 2u);
+    const std::string& partial = result.backupDatabases[1];
+    EXPECT_EQ(queryValue(check, "select count(*) from information_schema.schemata where schema_name='" + partial + "'"),
+              "1");
+    ASSERT_EQ(log.size(), 5u);
+    EXPECT_EQ(log[2].rfind(gbk("备份失败，无法复制表 cq_item："), 0), 0u) << log[2];
+    EXPECT_EQ(log[3], incompleteBackupLine(partial));
+    EXPECT_EQ(log[4], gbk("没有删除任何数据......\r\n"));
 }
 
 // Both databases are opened before anything is touched: the account option, which runs first, does
@@ -321,6 +357,12 @@ TEST_F(CleanupDb, CancelStopsBeforeTheNextStep) {
         EXPECT_EQ(result.end, CleanupEnd::Cancelled);
         ASSERT_FALSE(log.empty());
         EXPECT_EQ(log.back(), c.lastLine);
+        // A backup stopped before its tables were copied is named as incomplete.
+        if (c.backup) {
+            ASSERT_GE(log.size(), 2u);
+            ASSERT_FALSE(result.backupDatabases.empty());
+            EXPECT_EQ(log[log.size() - 2], incompleteBackupLine(result.backupDatabases.back()));
+        }
         Counts expected = before;
         if (c.itemsEmptied) expected["my.cq_item"] = 0;
         EXPECT_EQ(rowCounts(check), expected);

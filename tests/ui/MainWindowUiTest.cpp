@@ -32,6 +32,7 @@ private slots:
     void searchListSelectsTheFirstExactMatch();
     void spinnerSteps();
     void selectedRowIsDrawnInTheListsColour();
+    void everyListHasTheColourOfItsSelectedRow();
 };
 
 void MainWindowUiTest::firstStartShowsDefaultsAndCreatesTheSettingsFile() {
@@ -247,7 +248,9 @@ void MainWindowUiTest::spinnerSteps() {
 namespace {
 // Counts pixels of a row that are the given colour, and pixels that are (near) the selected text colour.
 std::pair<int, int> rowPixels(ListView* list, int row, const QColor& background) {
-    QRect rect = list->visualRect(list->model()->index(row, 0));
+    int shown = 0; // a hidden column has no place to take the row's from
+    while (shown + 1 < list->columnCount() && list->isColumnHidden(shown)) ++shown;
+    QRect rect = list->visualRect(list->model()->index(row, shown));
     rect.setLeft(0);
     rect.setRight(list->viewport()->width() - 1);
     QImage image = list->viewport()->grab(rect).toImage();
@@ -290,6 +293,59 @@ void MainWindowUiTest::selectedRowIsDrawnInTheListsColour() {
     pink->setSelectedRow(3);
     QCOMPARE(rowPixels(pink, 2, colour).first, 0); // the old row loses the colour
     QVERIFY(rowPixels(pink, 3, colour).first > 100);
+}
+
+// Every list of every page, as the panels build them: the report lists of the editors and pickers carry
+// their colour behind the selected row, the character and item-file lists are drawn as every other
+// view. A list that is not in the table fails too, so a new list gets its colour decided.
+void MainWindowUiTest::everyListHasTheColourOfItsSelectedRow() {
+    UiHarness h;
+    QVERIFY(h.start());
+    const std::optional<QColor> none;
+    const QColor green(0, 224, 128), pink(255, 128, 192);
+    struct Case {
+        int page;
+        const char* list;
+        std::optional<QColor> colour;
+    };
+    const Case cases[] = {
+        {0, "CharacterList", none},  {1, "超级列表框4", green},      {1, "超级列表框5", green},
+        {1, "超级列表框6", green},   {1, "超级列表框2", pink},       {2, "超级列表框3", pink},
+        {3, "超级列表框1", pink},    {4, "超级列表框2", pink},       {5, "LotteryList", pink},
+        {6, "GeneratorList", pink},  {7, "NpcList", green},          {7, "NpcDialogueList", green},
+        {7, "NpcActionList", green}, {7, "NpcReferenceList", green}, {8, "TipList", green},
+        {10, "ShopList", green},     {10, "GoodsList", pink},        {11, "ItemList", none},
+        {13, "PetList", pink},       {13, "PetPreviewList", green},  {15, "JournalList", none},
+    };
+    QStringList unlisted;
+    for (int page = 0; page < MainWindow::kPageCount; ++page)
+        for (auto* list : h.window->page(page)->findChildren<ListView*>()) {
+            auto listed = [&](const Case& c) {
+                return c.page == page && list->objectName() == QString::fromUtf8(c.list);
+            };
+            if (std::none_of(std::begin(cases), std::end(cases), listed))
+                unlisted << QString("%1 %2").arg(page).arg(list->objectName());
+        }
+    QVERIFY2(unlisted.isEmpty(), qPrintable(unlisted.join(", ")));
+
+    for (const auto& c : cases) {
+        const QString where = QString("%1 %2").arg(c.page).arg(QString::fromUtf8(c.list));
+        auto* list = h.window->page(c.page)->findChild<ListView*>(QString::fromUtf8(c.list));
+        QVERIFY2(list, qPrintable(where));
+        QVERIFY2(list->selectedRowColour() == c.colour, qPrintable(where));
+        if (!c.colour) continue;
+        // Drawn so: the panel is not told of the rows or the pick, which would start its own work.
+        h.window->showPage(h.window->pageCaption(c.page));
+        {
+            const QSignalBlocker quiet(list);
+            for (int r = 0; r < 3; ++r) list->append(Cells(static_cast<std::size_t>(list->columnCount()), "1"));
+            list->setSelectedRow(1);
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+        QVERIFY2(rowPixels(list, 1, *c.colour).first > 20, qPrintable(where));
+        QCOMPARE(rowPixels(list, 0, *c.colour).first, 0);
+    }
+    VERIFY_PROMPTER(h);
 }
 
 QTEST_MAIN(MainWindowUiTest)
