@@ -42,7 +42,8 @@ SettingsFolder prepareSettingsFolder(const std::filesystem::path& programDir) {
     std::error_code ec;
     std::filesystem::create_directories(chosen.folder, ec);
     if (ec)
-        chosen.error = gbk("无法创建设置文件夹 ") + gbkPathText(chosen.folder) + gbk("：") + utf8ToGbk(ec.message()).value_or(ec.message());
+        chosen.error = gbk("无法创建设置文件夹 ") + gbkPathText(chosen.folder) + gbk("：") +
+                       utf8ToGbk(ec.message()).value_or(ec.message());
     return chosen;
 }
 

@@ -1,8 +1,8 @@
 // Where the settings live: beside the program when its GetDataBase.ini is there, else in the
 // operator's configuration folder.
+#include "core/SettingsFolder.h"
 #include "TestFiles.h"
 #include "core/FileIO.h"
-#include "core/SettingsFolder.h"
 
 #include <gtest/gtest.h>
 
