@@ -25,7 +25,10 @@ namespace {
 
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
-void click(UiHarness& h, const char* button) { QTest::mouseClick(h.find<QPushButton>(button), Qt::LeftButton); }
+void click(UiHarness& h, const char* button) {
+    QTest::mouseClick(h.find<QPushButton>(button), Qt::LeftButton);
+    UiHarness::settle();
+}
 
 // The client folder's pet file: the section, the header, two pets, a line of nine fields, a blank line.
 const std::string kPetFile = "[SynTotemPillar]\r\n"
