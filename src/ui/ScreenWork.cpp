@@ -226,8 +226,8 @@ std::shared_ptr<std::atomic<bool>> startOffScreen(WorkerPool& workers, QObject* 
     state->begin(task);
     auto mark = std::make_shared<PendingMark>();
     const QPointer<QObject> target(receiver);
-    auto flag = workers.start([work = std::move(work), task, target, kind, ticket, mark](
-                                  const std::atomic<bool>& cancel, UiGate& gate) mutable {
+    auto flag = workers.start([work = std::move(work), task, target, kind, ticket,
+                               mark](const std::atomic<bool>& cancel, UiGate& gate) mutable {
         Delivery deliver;
         {
             ConnectionWatch watch([&task](const OpenedConnection& opened) {

@@ -12,6 +12,7 @@
 #include "gamedata/DropRules.h"
 #include "gamedata/EditorPanel.h"
 #include "gamedata/NpcPanel.h"
+#include "gamedata/NpcScripts.h"
 #include "ui/ListView.h"
 
 #include <QAbstractButton>
@@ -79,7 +80,8 @@ qint64 longestAnswer(QObject* target, std::chrono::milliseconds span) {
         QElapsedTimer one;
         one.start();
         bool handled = false;
-        QMetaObject::invokeMethod(target, [&handled] { handled = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            target, [&handled] { handled = true; }, Qt::QueuedConnection);
         if (!QTest::qWaitFor([&handled] { return handled; }, 5000)) return 5000;
         longest = std::max(longest, one.elapsed());
         QTest::qWait(50);
@@ -108,8 +110,8 @@ bool click(UiHarness& h, const char* objectName) {
 }
 
 // Reads an editor's list, picks its first row and types into one field; the id of that row in `id`.
-std::function<bool(UiHarness&, std::string&)> editorRow(const char* panel, const char* readButton,
-                                                        const char* idField, const char* field, const char* text) {
+std::function<bool(UiHarness&, std::string&)> editorRow(const char* panel, const char* readButton, const char* idField,
+                                                        const char* field, const char* text) {
     return [=](UiHarness& h, std::string& id) {
         auto* editor = h.find<EditorPanel>(panel);
         if (!editor || !click(h, readButton) || !UiHarness::settle() || editor->list()->rowCount() == 0) return false;
@@ -120,8 +122,7 @@ std::function<bool(UiHarness&, std::string&)> editorRow(const char* panel, const
 }
 
 // What the table holds for the row afterwards.
-std::function<std::string(const std::string&)> stored(const char* table, const char* column,
-                                                      const char* key = "id") {
+std::function<std::string(const std::string&)> stored(const char* table, const char* column, const char* key = "id") {
     return [=](const std::string& id) {
         return gameValue(std::string("select ") + column + " from " + table + " where " + key + "=" + id);
     };
@@ -143,13 +144,15 @@ std::vector<std::pair<const char*, WriteCase>> writeCases() {
     const char* info = "信息：";
     return {
         {"monster modify",
-         {2, "cq_monstertype", editorRow("MonsterPanel", "MonsterReadButton", "MonsterIdField", "MonsterLifeField", "4321"),
+         {2, "cq_monstertype",
+          editorRow("MonsterPanel", "MonsterReadButton", "MonsterIdField", "MonsterLifeField", "4321"),
           "MonsterModifyButton", "修改成功", tip, stored("cq_monstertype", "life"), "4321"}},
         {"monster delete",
          {2, "cq_monstertype", editorRow("MonsterPanel", "MonsterReadButton", "MonsterIdField", nullptr, nullptr),
           "MonsterDeleteButton", "删除成功", info, stored("cq_monstertype", "count(*)"), "0"}},
         {"item type modify",
-         {3, "cq_itemtype", editorRow("ItemTypePanel", "ItemTypeReadButton", "ItemTypeIdField", "ItemTypePriceField", "4321"),
+         {3, "cq_itemtype",
+          editorRow("ItemTypePanel", "ItemTypeReadButton", "ItemTypeIdField", "ItemTypePriceField", "4321"),
           "ItemTypeModifyButton", "修改成功", tip, stored("cq_itemtype", "price"), "4321"}},
         {"item addition modify",
          {4, "cq_itemaddition",

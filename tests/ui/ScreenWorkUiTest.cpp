@@ -65,7 +65,7 @@ void ScreenWorkUiTest::latestRequestOfAKindWins() {
     };
     request(first, "pick", "first pick 1", &older);
     request(first, "pick", "first pick 2", &newer);
-    request(first, "save", "first save", nullptr);  // another kind of the same receiver
+    request(first, "save", "first save", nullptr);   // another kind of the same receiver
     request(second, "pick", "second pick", nullptr); // the same kind of another receiver
     QTest::qWait(50);
     (olderFinishesLast ? newer : older).open = true;
@@ -78,7 +78,8 @@ void ScreenWorkUiTest::latestRequestOfAKindWins() {
     // A kind left empty lets every request deliver.
     delivered.clear();
     for (int i = 0; i < 3; ++i)
-        runOffScreen(pool, &first, "", [i] { return QString::number(i); }, [&](QString r) { delivered << r; });
+        runOffScreen(
+            pool, &first, "", [i] { return QString::number(i); }, [&](QString r) { delivered << r; });
     QVERIFY(settle());
     delivered.sort();
     QCOMPARE(delivered, QStringList({"0", "1", "2"}));
@@ -106,7 +107,8 @@ void ScreenWorkUiTest::receiverThatWentGetsNothing() {
     // A pool that closed runs nothing and leaves nothing pending.
     QWidget other;
     pool.shutdown(std::chrono::milliseconds(1000));
-    auto flag = runOffScreen(pool, &other, "read", [] {}, [&delivered] { delivered = true; });
+    auto flag = runOffScreen(
+        pool, &other, "read", [] {}, [&delivered] { delivered = true; });
     QVERIFY(flag->load());
     QVERIFY(settle());
     QVERIFY(!delivered);
@@ -138,7 +140,8 @@ void ScreenWorkUiTest::busyPageIsGivenBackAsItWas() {
     QElapsedTimer timer;
     timer.start();
     bool handled = false;
-    QMetaObject::invokeMethod(&page, [&handled] { handled = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &page, [&handled] { handled = true; }, Qt::QueuedConnection);
     QVERIFY(QTest::qWaitFor([&] { return handled; }, 100));
     QVERIFY(timer.elapsed() < 100);
 
@@ -153,7 +156,8 @@ void ScreenWorkUiTest::busyPageIsGivenBackAsItWas() {
 
     // A pick keeps the buttons usable; only the cursor says that something runs.
     Latch pick;
-    runOffScreen(pool, &page, "pick", [&] { pick.wait(); }, [] {}, BusyShown::Cursor);
+    runOffScreen(
+        pool, &page, "pick", [&] { pick.wait(); }, [] {}, BusyShown::Cursor);
     QVERIFY(modify->isEnabled());
     QCOMPARE(page.cursor().shape(), Qt::BusyCursor);
     pick.open = true;
@@ -167,7 +171,8 @@ void ScreenWorkUiTest::waitingWorkOffersCancel() {
     page.resize(400, 300);
     page.show();
     Latch latch;
-    runOffScreen(pool, &page, "modify", [&] { latch.wait(); }, [] {});
+    runOffScreen(
+        pool, &page, "modify", [&] { latch.wait(); }, [] {});
     auto offer = [&] { return page.findChild<QPushButton*>("CancelWaitButton"); };
     QTest::qWait(kCancelOfferDelayMs / 2);
     QVERIFY(!offer() || !offer()->isVisible());
