@@ -8,6 +8,7 @@
 #include "UiHarness.h"
 #include "accounts/CharacterPanel.h"
 #include "core/Gbk.h"
+#include "core/IniFile.h"
 #include "gamedata/DropRulePanel.h"
 #include "gamedata/DropRules.h"
 #include "gamedata/EditorPanel.h"
@@ -30,12 +31,12 @@ using namespace orvane::test;
 
 namespace {
 
-// Holds a table of the game database locked on a connection of its own until released, or for at
-// most `longest` (so that a screen that waits on its own thread does not hang the test for good).
+// Holds a table of the game database (or of another database named by its key) locked on a connection of its own until
+// released, or for at most `longest` (so that a screen that waits on its own thread does not hang the test for good).
 class TableLock {
 public:
-    TableLock(std::string table, std::chrono::milliseconds longest)
-        : m_thread([this, table = std::move(table), longest] { hold(table, longest); }) {}
+    TableLock(std::string table, std::chrono::milliseconds longest, SettingKey database = SettingKey::MsgSQLDB)
+        : m_thread([this, table = std::move(table), longest, database] { hold(table, longest, database); }) {}
     ~TableLock() {
         release();
         m_thread.join();
@@ -53,9 +54,9 @@ public:
 
 private:
     enum class State { Starting, Locked, Failed };
-    void hold(const std::string& table, std::chrono::milliseconds longest) {
+    void hold(const std::string& table, std::chrono::milliseconds longest, SettingKey database) {
         DatabaseSession session;
-        ConnectionPtr c = session.openConnection(serverSettings(), SettingKey::AccSQLHost, SettingKey::MsgSQLDB);
+        ConnectionPtr c = session.openConnection(serverSettings(), SettingKey::AccSQLHost, database);
         const bool ok = c && DatabaseSession::execute(c, "LOCK TABLES " + table + " WRITE");
         std::unique_lock lock(m_mutex);
         m_state = ok ? State::Locked : State::Failed;
@@ -137,6 +138,8 @@ struct WriteCase {
     const char* caption;
     std::function<std::string(const std::string& id)> afterwards;
     const char* expected;
+    MessageIcon icon = MessageIcon::None;
+    SettingKey lockedDatabase = SettingKey::MsgSQLDB;
 };
 
 std::vector<std::pair<const char*, WriteCase>> writeCases() {
@@ -209,6 +212,20 @@ std::vector<std::pair<const char*, WriteCase>> writeCases() {
                      UiHarness::settle();
           },
           "GmCheckBox", nullptr, nullptr, stored("cq_user", "hex(name)"), nullptr}},
+        {"registration",
+         {0, "account",
+          [](UiHarness& h, std::string& id) {
+              id = "lockguy";
+              writeProfileString(h.dir / "GetDataBase.ini", "DataBase", "PasswordSalt", "abcdefghijklmno");
+              return setField(h, "RegisterAccountField", "lockguy") && setField(h, "RegisterPasswordField", "secret") &&
+                     setField(h, "RegisterSuperCodeField", "424242");
+          },
+          "RegisterButton", "注册成功！", tip,
+          [](const std::string& name) {
+              DatabaseSession session;
+              return queryValue(connectAccount(session), "select count(*) from account where name='" + name + "'");
+          },
+          "1", MessageIcon::Information, SettingKey::MsgSQLDC}},
     };
 }
 
@@ -242,9 +259,9 @@ void ScreenWaitUiTest::writeWaitingOnALockLeavesTheWindowAnswering() {
     VERIFY_PROMPTER(h);
     const int shownBefore = h.prompter.shown();
 
-    TableLock lock(c.lockedTable, std::chrono::milliseconds(6000));
+    TableLock lock(c.lockedTable, std::chrono::milliseconds(6000), c.lockedDatabase);
     QVERIFY(lock.locked());
-    if (c.message) h.prompter.expectMessage(c.message, c.caption, MessageIcon::None);
+    if (c.message) h.prompter.expectMessage(c.message, c.caption, c.icon);
     QElapsedTimer clickTime;
     clickTime.start();
     QVERIFY(click(h, c.control));
