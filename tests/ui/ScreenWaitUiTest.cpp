@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QtTest>
 
@@ -102,9 +103,15 @@ bool setField(UiHarness& h, const char* objectName, const char* utf8) {
     return true;
 }
 
+// A button is clicked; a combo box gets its last entry chosen with the keyboard.
 bool click(UiHarness& h, const char* objectName) {
-    auto* control = h.find<QAbstractButton>(objectName);
-    if (!control) return false;
+    auto* control = h.find<QWidget>(objectName);
+    if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_End);
+        return true;
+    }
+    if (!qobject_cast<QAbstractButton*>(control)) return false;
     QTest::mouseClick(control, Qt::LeftButton, {},
                       qobject_cast<QCheckBox*>(control) ? QPoint(6, control->height() / 2) : control->rect().center());
     return true;
@@ -212,6 +219,14 @@ std::vector<std::pair<const char*, WriteCase>> writeCases() {
                      UiHarness::settle();
           },
           "GmCheckBox", nullptr, nullptr, stored("cq_user", "hex(name)"), nullptr}},
+        {"character profession",
+         {0, "cq_user",
+          [](UiHarness& h, std::string& id) {
+              id = "10000002";
+              return setField(h, "CharacterNameField", "流光小号") && click(h, "QueryByNameButton") &&
+                     UiHarness::settle();
+          },
+          "ProfessionCombo", "恭喜你修改成功了", tip, stored("cq_user", "profession"), "30"}},
         {"registration",
          {0, "account",
           [](UiHarness& h, std::string& id) {
@@ -268,7 +283,7 @@ void ScreenWaitUiTest::writeWaitingOnALockLeavesTheWindowAnswering() {
     QVERIFY2(clickTime.elapsed() < 100, qPrintable(QString("the click took %1 ms").arg(clickTime.elapsed())));
 
     // Busy: the control cannot start a second run, and after a moment 取消 is offered.
-    QVERIFY(!h.find<QAbstractButton>(c.control)->isEnabled());
+    QVERIFY(!h.find<QWidget>(c.control)->isEnabled());
     const qint64 longest = longestAnswer(h.window.get(), std::chrono::milliseconds(kCancelOfferDelayMs + 500));
     QVERIFY2(longest < 100, qPrintable(QString("an event waited %1 ms").arg(longest)));
     auto* offer = h.window->findChild<QPushButton*>("CancelWaitButton");
@@ -278,7 +293,7 @@ void ScreenWaitUiTest::writeWaitingOnALockLeavesTheWindowAnswering() {
     lock.release();
     QVERIFY(UiHarness::settle());
     VERIFY_PROMPTER(h);
-    QVERIFY(h.find<QAbstractButton>(c.control)->isEnabled());
+    QVERIFY(h.find<QWidget>(c.control)->isEnabled());
     QVERIFY(!offer->isVisible());
     const std::string now = c.afterwards(id);
     if (c.expected)
