@@ -129,6 +129,14 @@ std::function<bool(UiHarness&, std::string&)> editorRow(const char* panel, const
     };
 }
 
+// Finds a character by its name on the character page.
+std::function<bool(UiHarness&, std::string&)> characterByName(const char* name, const char* characterId) {
+    return [=](UiHarness& h, std::string& id) {
+        id = characterId;
+        return setField(h, "CharacterNameField", name) && click(h, "QueryByNameButton") && UiHarness::settle();
+    };
+}
+
 // What the table holds for the row afterwards.
 std::function<std::string(const std::string&)> stored(const char* table, const char* column, const char* key = "id") {
     return [=](const std::string& id) {
@@ -212,21 +220,11 @@ std::vector<std::pair<const char*, WriteCase>> writeCases() {
           },
           "ModifyCharacterButton", "恭喜你修改成功了", tip, stored("cq_user", "money"), "777"}},
         {"character gm box",
-         {0, "cq_user",
-          [](UiHarness& h, std::string& id) {
-              id = "10000006";
-              return setField(h, "CharacterNameField", "[新手]飞鱼") && click(h, "QueryByNameButton") &&
-                     UiHarness::settle();
-          },
-          "GmCheckBox", nullptr, nullptr, stored("cq_user", "hex(name)"), nullptr}},
+         {0, "cq_user", characterByName("[新手]飞鱼", "10000006"), "GmCheckBox", nullptr, nullptr,
+          stored("cq_user", "hex(name)"), nullptr}},
         {"character profession",
-         {0, "cq_user",
-          [](UiHarness& h, std::string& id) {
-              id = "10000002";
-              return setField(h, "CharacterNameField", "流光小号") && click(h, "QueryByNameButton") &&
-                     UiHarness::settle();
-          },
-          "ProfessionCombo", "恭喜你修改成功了", tip, stored("cq_user", "profession"), "30"}},
+         {0, "cq_user", characterByName("流光小号", "10000002"), "ProfessionCombo", "恭喜你修改成功了", tip,
+          stored("cq_user", "profession"), "30"}},
         {"registration",
          {0, "account",
           [](UiHarness& h, std::string& id) {
