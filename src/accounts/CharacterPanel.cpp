@@ -8,6 +8,7 @@
 #include "ui/ListView.h"
 #include "ui/PanelContext.h"
 #include "ui/Prompter.h"
+#include "ui/ScreenWork.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -193,24 +194,40 @@ void CharacterPanel::finish(const std::optional<Message>& message) {
 
 void CharacterPanel::show(const Message& message) { m_context.prompter().tell(message); }
 
+void CharacterPanel::runOnRecord(RecordOperation operation) {
+    // The operation works on a copy of the record; the copy it leaves comes back in its place.
+    struct Answer {
+        CharacterRecord record;
+        CharacterOutcome outcome;
+    };
+    runOffScreen(
+        m_context.workers(), this, "character",
+        [operation = std::move(operation), record = m_record, session = m_context.session(),
+         settings = m_context.connectionSettings()]() mutable {
+            CharacterOutcome outcome = operation(*session, settings, record);
+            return Answer{std::move(record), std::move(outcome)};
+        },
+        [this](Answer answer) {
+            m_record = std::move(answer.record);
+            finish(answer.outcome.message);
+        });
+}
+
 void CharacterPanel::queryByAccount() {
     if (!readControls()) return;
     // An empty account field is reported before the connection is asked for.
     if (accountSearchNeedsGuard(m_record) && !m_context.requireConnection()) return;
-    auto outcome = queryCharacterByAccount(*m_context.session(), m_context.connectionSettings(), m_record);
-    finish(outcome.message);
+    runOnRecord(queryCharacterByAccount);
 }
 
 void CharacterPanel::queryByName() {
     if (!readControls()) return;
-    auto outcome = queryCharacterByName(*m_context.session(), m_context.connectionSettings(), m_record);
-    finish(outcome.message);
+    runOnRecord(queryCharacterByName);
 }
 
 void CharacterPanel::modify() {
     if (!readControls()) return;
-    auto outcome = modifyCharacter(*m_context.session(), m_context.connectionSettings(), m_record);
-    finish(outcome.message);
+    runOnRecord(modifyCharacter);
 }
 
 void CharacterPanel::gmClicked(bool checked) {
@@ -218,8 +235,9 @@ void CharacterPanel::gmClicked(bool checked) {
         m_gmBox->setChecked(!checked);
         return;
     }
-    auto outcome = setGmFlag(*m_context.session(), m_context.connectionSettings(), m_record, checked);
-    finish(outcome.message);
+    runOnRecord([checked](DatabaseSession& session, const ConnectionSettings& settings, CharacterRecord& record) {
+        return setGmFlag(session, settings, record, checked);
+    });
 }
 
 void CharacterPanel::professionChosen(const QString& text) {
@@ -227,9 +245,10 @@ void CharacterPanel::professionChosen(const QString& text) {
         showProfession(); // nothing was stored: back to the profession on record
         return;
     }
-    auto outcome = setProfession(*m_context.session(), m_context.connectionSettings(), m_record,
-                                 fromQ(text).value_or(std::string()));
-    finish(outcome.message);
+    runOnRecord([chosen = fromQ(text).value_or(std::string())](
+                    DatabaseSession& session, const ConnectionSettings& settings, CharacterRecord& record) {
+        return setProfession(session, settings, record, chosen);
+    });
 }
 
 void CharacterPanel::give(std::size_t amountField, bool bonus) {
@@ -249,9 +268,11 @@ void CharacterPanel::registerClicked() {
         return;
     }
     if (!m_context.requireConnection()) return;
-    auto outcome =
-        registerAccount(*m_context.session(), m_context.connectionSettings(), m_context.settingsFile(), fields);
-    show(outcome.message);
+    runOffScreen(
+        m_context.workers(), this, "register",
+        [session = m_context.session(), settings = m_context.connectionSettings(), file = m_context.settingsFile(),
+         fields] { return registerAccount(*session, settings, file, fields); },
+        [this](const RegistrationOutcome& outcome) { show(outcome.message); });
 }
 
 } // namespace orvane

@@ -5,12 +5,14 @@
 // Character.h and Registration.h: it copies its controls into a CharacterRecord, calls the logic and
 // copies the record back.
 
+#include "accounts/Character.h"
 #include "accounts/CharacterRecord.h"
 #include "core/Message.h"
 #include "ui/Forms.h"
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +45,11 @@ private:
     void show(const Message& message);
     // After an operation: the record back into the controls, then its message when there is one.
     void finish(const std::optional<Message>& message);
+
+    using RecordOperation =
+        std::function<CharacterOutcome(DatabaseSession&, const ConnectionSettings&, CharacterRecord&)>;
+    // Runs an operation of Character.h off the screen's thread; then the record and its message.
+    void runOnRecord(RecordOperation operation);
 
     void queryByAccount();
     void queryByName();

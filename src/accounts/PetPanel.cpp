@@ -9,7 +9,7 @@
 #include "ui/ListView.h"
 #include "ui/PanelContext.h"
 #include "ui/Prompter.h"
-#include "ui/Workers.h"
+#include "ui/ScreenWork.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -129,13 +129,20 @@ void PetPanel::showPreview(int row) {
 }
 
 void PetPanel::testConnection() {
-    Prompter& prompter = m_context.prompter();
     // The patch folder is read first: a folder GBK cannot hold is named before anything connects.
     const auto patchFolder = m_folders->text(PatchClient);
     if (!patchFolder) return;
-    const ConnectionPtr connection =
-        m_context.session()->openConnection(m_context.connectionSettings(), SettingKey::MsgSQLDA, SettingKey::MsgSQLDB);
-    if (!connection) {
+    runOffScreen(
+        m_context.workers(), this, "connection test",
+        [session = m_context.session(), settings = m_context.connectionSettings()] {
+            return session->openConnection(settings, SettingKey::MsgSQLDA, SettingKey::MsgSQLDB) != nullptr;
+        },
+        [this, folder = *patchFolder](bool connected) { connectionTested(connected, folder); });
+}
+
+void PetPanel::connectionTested(bool connected, const std::string& patchFolder) {
+    Prompter& prompter = m_context.prompter();
+    if (!connected) {
         prompter.tell(tip("连接失败", MessageIcon::Error));
         return;
     }
@@ -146,37 +153,38 @@ void PetPanel::testConnection() {
     m_itemLoadRunning = true;
     m_loadProgress->setValue(0);
 
-    QPointer<QObject> self(this);
-    m_context.workers().start([self, folder = *patchFolder, &store = m_itemTable,
-                               panel = this](const std::atomic<bool>& cancel, UiGate& gate) {
-        // Closing the window raises the pool's flag; the load stops at its next step and publishes nothing.
-        std::stop_source stop;
-        const auto outcome = loadFromClientDirectory(
-            store, folder,
-            [&](int percent) {
-                if (cancel) stop.request_stop();
-                gate.post(self, [panel, percent] { panel->m_loadProgress->setValue(percent); });
-            },
-            stop.get_token());
-        gate.post(self, [panel, outcome] {
-            panel->m_itemLoadRunning = false;
+    runOffScreen(
+        m_context.workers(), this, "item table",
+        [folder = patchFolder, &store = m_itemTable, panel = this](WorkerJob& job) {
+            // Closing the window raises the pool's flag; the load stops at its next step and publishes nothing.
+            std::stop_source stop;
+            return loadFromClientDirectory(
+                store, folder,
+                [&](int percent) {
+                    if (job.cancel()) stop.request_stop();
+                    job.post([panel, percent] { panel->m_loadProgress->setValue(percent); });
+                },
+                stop.get_token());
+        },
+        [this](ClientLoadOutcome outcome) {
+            m_itemLoadRunning = false;
             switch (outcome) {
             case ClientLoadOutcome::Loaded:
-                panel->m_loadProgress->setValue(100);
-                panel->m_loadStatus->setText(ui("读取完毕..."));
+                m_loadProgress->setValue(100);
+                m_loadStatus->setText(ui("读取完毕..."));
                 break;
             case ClientLoadOutcome::FileMissing:
-                panel->m_loadStatus->setText(ui("读取失败..."));
-                panel->m_context.prompter().tell(tip("找不到指定文件itemtype.dat", MessageIcon::Information));
+                m_loadStatus->setText(ui("读取失败..."));
+                m_context.prompter().tell(tip("找不到指定文件itemtype.dat", MessageIcon::Information));
                 break;
             case ClientLoadOutcome::Unreadable:
-                panel->m_loadStatus->setText(ui("读取失败..."));
-                panel->m_context.prompter().tell(tip("无法读取文件itemtype.dat", MessageIcon::Error));
+                m_loadStatus->setText(ui("读取失败..."));
+                m_context.prompter().tell(tip("无法读取文件itemtype.dat", MessageIcon::Error));
                 break;
-            case ClientLoadOutcome::Stopped: panel->m_loadStatus->clear(); break;
+            case ClientLoadOutcome::Stopped: m_loadStatus->clear(); break;
             }
-        });
-    });
+        },
+        BusyShown::None);
 }
 
 } // namespace orvane

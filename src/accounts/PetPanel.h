@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
 
 class QLabel;
 class QProgressBar;
@@ -30,6 +31,8 @@ public:
     void showPreview(int row);
     // "测试数据库连接".
     void testConnection();
+    // The answer of the connection test: its message, then the item table of the patch folder.
+    void connectionTested(bool connected, const std::string& patchFolder);
 
     // The background load of the item table is running.
     bool itemLoadRunning() const { return m_itemLoadRunning; }

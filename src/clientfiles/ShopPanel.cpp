@@ -10,7 +10,7 @@
 #include "ui/ListView.h"
 #include "ui/PanelContext.h"
 #include "ui/Prompter.h"
-#include "ui/Workers.h"
+#include "ui/ScreenWork.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -264,7 +264,8 @@ void ShopPanel::shopPicked(int row) {
 void ShopPanel::stopGoodsPass() {
     if (m_passCancel) *m_passCancel = true;
     m_passCancel.reset();
-    ++m_pass;
+    // Rows of the pass that are still on their way are dropped.
+    dropOffScreenWork(this, "goods");
     m_passRunning = false;
 }
 
@@ -272,19 +273,19 @@ void ShopPanel::startGoodsPass() {
     stopGoodsPass();
     const auto shop = selectedShop();
     if (!shop || m_mode == LoaderMode::Idle) return;
-    const std::uint64_t pass = m_pass;
     m_passRunning = true;
-    QPointer<QObject> self(this);
-    m_passCancel =
-        m_context.workers().start([self, panel = this, pass, shop = *shop, image = m_shops.snapshot(),
-                                   items = m_items.snapshot()](const std::atomic<bool>& cancel, UiGate& gate) {
+    struct PassEnd {
+        bool finished = false; // every goods row went out
+        ShopRowKey shop;
+        bool vip = false;
+    };
+    m_passCancel = runOffScreen(
+        m_context.workers(), this, "goods",
+        [panel = this, shop = *shop, image = m_shops.snapshot(), items = m_items.snapshot()](WorkerJob& job) {
             const auto found = image->findShop(shop.id);
-            if (!found) {
-                gate.post(self, [panel, pass] { panel->endPass(pass); });
-                return;
-            }
+            if (!found) return PassEnd{};
             const bool vip = found->isVip();
-            gate.post(self, [panel, pass] { panel->beginGoods(pass); });
+            job.post([panel] { panel->beginGoods(); });
             auto resolution = image->resolveGoods(*found, *items);
             std::vector<PassRow> batch;
             bool posted = false;
@@ -295,27 +296,30 @@ void ShopPanel::startGoodsPass() {
                 batch.push_back({goods.entry.address, goods.entry.itemId, goodsRowCells(goods, *items, vip)});
                 if (batch.size() < (posted ? kPassBatch : kFirstPassBatch) && i + 1 < resolution.goods.size()) continue;
                 posted = true;
-                if (cancel) return;
-                gate.post(self,
-                          [panel, pass, vip, rows = std::move(batch)]() mutable { panel->takeGoods(pass, vip, rows); });
+                if (job.cancel()) return PassEnd{};
+                job.post([panel, vip, rows = std::move(batch)]() mutable { panel->takeGoods(vip, rows); });
                 batch = {};
             }
             if (!batch.empty())
-                gate.post(self,
-                          [panel, pass, vip, rows = std::move(batch)]() mutable { panel->takeGoods(pass, vip, rows); });
-            if (cancel) return;
-            gate.post(self, [panel, pass, shop, vip] { panel->finishGoods(pass, shop, vip); });
-        });
+                job.post([panel, vip, rows = std::move(batch)]() mutable { panel->takeGoods(vip, rows); });
+            if (job.cancel()) return PassEnd{};
+            return PassEnd{true, shop, vip};
+        },
+        [this](const PassEnd& end) {
+            if (end.finished)
+                finishGoods(end.shop, end.vip);
+            else
+                endPass();
+        },
+        BusyShown::None);
 }
 
-void ShopPanel::endPass(std::uint64_t pass) {
-    if (pass != m_pass) return;
+void ShopPanel::endPass() {
     m_passRunning = false;
     m_passCancel.reset();
 }
 
-void ShopPanel::beginGoods(std::uint64_t pass) {
-    if (pass != m_pass) return;
+void ShopPanel::beginGoods() {
     m_passRowsDone = 0;
     m_invalid = {};
     if (m_mode != LoaderMode::Full) return;
@@ -324,8 +328,7 @@ void ShopPanel::beginGoods(std::uint64_t pass) {
     m_invalidLabel->clear();
 }
 
-void ShopPanel::takeGoods(std::uint64_t pass, bool vip, std::vector<PassRow>& rows) {
-    if (pass != m_pass) return;
+void ShopPanel::takeGoods(bool vip, std::vector<PassRow>& rows) {
     std::vector<Cells> appended;
     for (auto& row : rows) {
         // Entries of the VIP shop met after the operator picked a goods row only bring the address of
@@ -348,9 +351,8 @@ void ShopPanel::takeGoods(std::uint64_t pass, bool vip, std::vector<PassRow>& ro
     if (!appended.empty()) m_goodsList->appendBatch(std::move(appended));
 }
 
-void ShopPanel::finishGoods(std::uint64_t pass, const ShopRowKey& shop, bool vip) {
-    if (pass != m_pass) return;
-    endPass(pass);
+void ShopPanel::finishGoods(const ShopRowKey& shop, bool vip) {
+    endPass();
     if (m_invalid.itemIds.empty()) {
         m_mode = LoaderMode::AddressesOnly;
         return;

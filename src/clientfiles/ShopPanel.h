@@ -72,10 +72,10 @@ private:
 
     void startGoodsPass();
     void stopGoodsPass();
-    void beginGoods(std::uint64_t pass);
-    void takeGoods(std::uint64_t pass, bool vip, std::vector<PassRow>& rows);
-    void finishGoods(std::uint64_t pass, const ShopRowKey& shop, bool vip);
-    void endPass(std::uint64_t pass);
+    void beginGoods();
+    void takeGoods(bool vip, std::vector<PassRow>& rows);
+    void finishGoods(const ShopRowKey& shop, bool vip);
+    void endPass();
 
     std::optional<ShopRowKey> selectedShop() const;
     bool vipSelected() const;
@@ -107,7 +107,6 @@ private:
     // Written and read on the screen thread only: the pass hands its rows here and they are placed by
     // the mode of the moment they arrive.
     LoaderMode m_mode = LoaderMode::Full;
-    std::uint64_t m_pass = 0; // the pass whose rows are taken; rows of an older one are dropped
     bool m_passRunning = false;
     std::shared_ptr<std::atomic<bool>> m_passCancel;
     int m_passRowsDone = 0; // k, the valid entries the pass has met

@@ -7,6 +7,7 @@
 #include "ui/ListView.h"
 #include "ui/PanelContext.h"
 #include "ui/Prompter.h"
+#include "ui/ScreenWork.h"
 #include "ui/Workers.h"
 
 #include <QGroupBox>
@@ -110,29 +111,33 @@ void SyncWindow::startClicked() {
     m_summary->setText(ui("正在读取数据库中的物品......"));
     setPhase(Phase::Planning);
 
-    auto session = m_context.session();
-    const ConnectionSettings settings = m_context.connectionSettings();
-    auto table = m_table.snapshot();
-    ItemTableStore& store = m_table;
-    const QPointer<QObject> receiver(this);
-    const QPointer<SyncWindow> self(this);
-    m_cancel = m_context.workers().start(
-        [session, settings, direction, table, &store, receiver, self](const std::atomic<bool>& cancel, UiGate& gate) {
-            auto plan = std::make_shared<const SyncPlan>(planSync(*session, settings, direction, table, &cancel));
-            if (plan->end != SyncEnd::Done) {
-                // Nothing could be planned, so nothing runs: the report only says why.
-                const SyncReport report = runSync(*plan, store, *session, settings);
-                gate.post(receiver, [self, report] {
-                    if (self) self->finish(report);
-                });
-                return;
-            }
-            // The preview's texts are made here, so that a plan of many changes costs the screen nothing.
-            auto rows = std::make_shared<std::vector<Cells>>(syncPreviewRows(*plan));
-            gate.post(receiver, [self, plan, rows] {
-                if (self) self->planArrived(plan, std::move(*rows));
-            });
-        });
+    // What the planning answers: the plan with its preview rows, or the report of a plan that could
+    // not be made (nothing runs then, the report only says why).
+    struct Planned {
+        std::shared_ptr<const SyncPlan> plan;
+        std::vector<Cells> rows;
+        std::optional<SyncReport> report;
+    };
+    m_cancel = runOffScreen(
+        m_context.workers(), this, "sync",
+        [session = m_context.session(), settings = m_context.connectionSettings(), direction,
+         table = m_table.snapshot(), &store = m_table](WorkerJob& job) {
+            Planned planned;
+            planned.plan =
+                std::make_shared<const SyncPlan>(planSync(*session, settings, direction, table, &job.cancel()));
+            if (planned.plan->end != SyncEnd::Done)
+                planned.report = runSync(*planned.plan, store, *session, settings);
+            else // the preview's texts are made here, so that a plan of many changes costs the screen nothing
+                planned.rows = syncPreviewRows(*planned.plan);
+            return planned;
+        },
+        [this](Planned planned) {
+            if (planned.report)
+                finish(*planned.report);
+            else
+                planArrived(std::move(planned.plan), std::move(planned.rows));
+        },
+        BusyShown::None);
     // The pool takes no more work: the program is closing.
     if (m_cancel->load()) setPhase(Phase::Idle);
 }
@@ -161,25 +166,15 @@ void SyncWindow::planArrived(std::shared_ptr<const SyncPlan> plan, std::vector<C
 
 void SyncWindow::run(std::shared_ptr<const SyncPlan> plan) {
     setPhase(Phase::Running);
-    auto session = m_context.session();
-    const ConnectionSettings settings = m_context.connectionSettings();
-    ItemTableStore& store = m_table;
-    const QPointer<QObject> receiver(this);
-    const QPointer<SyncWindow> self(this);
-    m_cancel = m_context.workers().start(
-        [plan, session, settings, &store, receiver, self](const std::atomic<bool>& cancel, UiGate& gate) {
-            const SyncReport report = runSync(
+    m_cancel = runOffScreen(
+        m_context.workers(), this, "sync",
+        [plan, session = m_context.session(), settings = m_context.connectionSettings(), &store = m_table,
+         window = this](WorkerJob& job) {
+            return runSync(
                 *plan, store, *session, settings,
-                [&](int percent) {
-                    gate.post(receiver, [self, percent] {
-                        if (self) self->showPercent(percent);
-                    });
-                },
-                &cancel);
-            gate.post(receiver, [self, report] {
-                if (self) self->finish(report);
-            });
-        });
+                [&](int percent) { job.post([window, percent] { window->showPercent(percent); }); }, &job.cancel());
+        },
+        [this](const SyncReport& report) { finish(report); }, BusyShown::None);
     if (m_cancel->load()) setPhase(Phase::Idle);
 }
 

@@ -25,6 +25,18 @@ std::string Connection::escape(std::string_view text) const {
     return out;
 }
 
+uint64_t Connection::threadId() const { return m_handle ? mysql_thread_id(m_handle) : 0; }
+
+namespace {
+thread_local ConnectionWatch* t_watch = nullptr;
+} // namespace
+
+ConnectionWatch::ConnectionWatch(Observer observer) : m_observer(std::move(observer)), m_outer(t_watch) {
+    t_watch = this;
+}
+
+ConnectionWatch::~ConnectionWatch() { t_watch = m_outer; }
+
 std::string Connection::lastError() const { return m_handle ? mysql_error(m_handle) : std::string(); }
 
 Result::Result(MYSQL_RES* res) : m_res(res) {
@@ -158,9 +170,24 @@ ConnectionPtr DatabaseSession::openConnection(const ConnectionSettings& settings
         else
             mysql_close(handle);
     }
+    if (connection && t_watch) t_watch->m_observer({connection->threadId(), settings, hostKey, dbKey});
     std::lock_guard lock(m_mutex);
     m_connection = connection;
     return connection;
+}
+
+bool DatabaseSession::killQuery(const OpenedConnection& target, std::string* error) {
+    // The kill's own connection is nobody's to watch or to keep: it closes when this returns.
+    ConnectionWatch unwatched([](const OpenedConnection&) {});
+    DatabaseSession fresh;
+    ConnectionPtr connection = fresh.openConnection(target.settings, target.host, target.database);
+    if (!connection) {
+        if (error) *error = "no connection";
+        return false;
+    }
+    if (execute(connection, "KILL QUERY " + std::to_string(target.threadId))) return true;
+    if (error) *error = connection->lastError();
+    return false;
 }
 
 void DatabaseSession::closeConnection() {

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,6 +37,8 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     st_mysql* handle() const { return m_handle; }
+    // The server's id of this connection, as KILL and the process list name it.
+    uint64_t threadId() const;
     // Escapes a text for a quoted literal with the connection's character set.
     std::string escape(std::string_view text) const;
     std::string lastError() const;
@@ -145,6 +148,31 @@ private:
     bool m_failed = false;
 };
 
+// A connection opened on a thread while a ConnectionWatch stood there: enough to open a second
+// connection to the same server and stop what the first one runs.
+struct OpenedConnection {
+    uint64_t threadId = 0;
+    ConnectionSettings settings;
+    SettingKey host = SettingKey::AccSQLHost;
+    SettingKey database = SettingKey::MsgSQLDB;
+};
+
+// While it lives, every connection that DatabaseSession::openConnection opens on this thread is told to
+// the observer (on this thread). Watches nest: the innermost one is told.
+class ConnectionWatch {
+public:
+    using Observer = std::function<void(const OpenedConnection&)>;
+    explicit ConnectionWatch(Observer observer);
+    ~ConnectionWatch();
+    ConnectionWatch(const ConnectionWatch&) = delete;
+    ConnectionWatch& operator=(const ConnectionWatch&) = delete;
+
+private:
+    friend class DatabaseSession;
+    Observer m_observer;
+    ConnectionWatch* m_outer;
+};
+
 class DatabaseSession {
 public:
     DatabaseSession() = default;
@@ -183,6 +211,11 @@ public:
     static bool readField(const ResultPtr& result, Column column, std::string& target);
     static bool readField(const ResultPtr& result, Column column, ByteBlock& target);
     static bool readField(const ResultPtr& result, Column column, DateTime& target);
+
+    // Stops the statement the connection runs: KILL QUERY over a fresh connection to the same server
+    // (the session's current connection stays as it is). The stopped statement fails with the server's
+    // error; the connection itself stays open. False, with the reason, when the kill could not be sent.
+    static bool killQuery(const OpenedConnection& target, std::string* error = nullptr);
 
     // "insert into <table> set <assignments>"
     static bool insertRecord(const ConnectionPtr& connection, std::string_view table, std::string_view assignments);

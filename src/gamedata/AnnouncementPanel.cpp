@@ -7,6 +7,7 @@
 #include "ui/ListView.h"
 #include "ui/PanelContext.h"
 #include "ui/Prompter.h"
+#include "ui/ScreenWork.h"
 #include "ui/Workers.h"
 
 #include <QGridLayout>
@@ -71,18 +72,15 @@ AnnouncementPanel::~AnnouncementPanel() = default;
 
 void AnnouncementPanel::readAnnouncements() {
     if (!m_context.requireConnection()) return;
-    // One read at a time: the button waits for the answer.
-    m_read->setEnabled(false);
-    const QPointer<QObject> self(this);
-    m_context.workers().start([self, panel = this, starts = m_starts, session = m_context.session(),
-                               settings = m_context.connectionSettings()](const std::atomic<bool>&, UiGate& gate) {
-        auto read = std::make_shared<Announcements>(orvane::readAnnouncements(*session, settings, starts));
-        gate.post(self, [panel, read] { panel->show(*read); });
-    });
+    runOffScreen(
+        m_context.workers(), this, "read",
+        [starts = m_starts, session = m_context.session(), settings = m_context.connectionSettings()] {
+            return orvane::readAnnouncements(*session, settings, starts);
+        },
+        [this](const Announcements& read) { show(read); });
 }
 
 void AnnouncementPanel::show(const Announcements& read) {
-    m_read->setEnabled(true);
     for (std::size_t i = 0; i < kAnnouncementFields; ++i) {
         m_fresh->setText(i, read.fresh[i]);
         m_old->setText(i, read.old[i]);

@@ -8,6 +8,7 @@
 #include "ui/ListView.h"
 #include "ui/PanelContext.h"
 #include "ui/Prompter.h"
+#include "ui/ScreenWork.h"
 #include "ui/Workers.h"
 
 #include <QGridLayout>
@@ -147,7 +148,7 @@ DropRulePanel::DropRulePanel(PanelContext& context, QWidget* parent) : QWidget(p
 DropRulePanel::~DropRulePanel() = default;
 
 bool DropRulePanel::busy() const {
-    return m_ruleLoad || m_itemLoad || m_monsterLoad || m_lookups > 0 || m_changeRunning;
+    return m_ruleLoad || m_itemLoad || m_monsterLoad || m_changeRunning || offScreenWorkRunning(this);
 }
 
 void DropRulePanel::tell(const std::optional<Message>& message) {
@@ -210,28 +211,27 @@ void DropRulePanel::search(QLineEdit* field, ListView* list) {
 // ---- Showing a rule -----------------------------------------------------------------------------------
 
 void DropRulePanel::showRule(int row) {
-    const uint64_t pick = ++m_shownRule;
     m_slotRows->clear();
-    if (row < 0 || row >= m_rules->rowCount()) return;
-    const Cells rule = m_rules->rowCells(row);
-    ++m_lookups;
-    const QPointer<QObject> self(this);
-    m_context.workers().start([self, panel = this, pick, rule, session = m_context.session(),
-                               settings = m_context.connectionSettings()](const std::atomic<bool>&, UiGate& gate) {
-        auto view = std::make_shared<DropRuleView>(showDropRule(*session, settings, rule));
-        gate.post(self, [panel, pick, view] {
-            --panel->m_lookups;
-            // The operator has picked another rule since: that pick shows its own.
-            if (pick != panel->m_shownRule) return;
-            panel->m_slotRows->appendBatch(std::move(view->slotRows));
+    m_slotRule.reset();
+    // Only the rule picked last is looked up and shown; an empty pick drops what is still on its way.
+    const Cells rule = row >= 0 && row < m_rules->rowCount() ? m_rules->rowCells(row) : Cells{};
+    runOffScreen(
+        m_context.workers(), this, "rule",
+        [rule, session = m_context.session(), settings = m_context.connectionSettings()] {
+            return rule.empty() ? std::optional<DropRuleView>() : showDropRule(*session, settings, rule);
+        },
+        [this, ruleId = rule.empty() ? std::string() : ruleIdOf(rule)](std::optional<DropRuleView> view) {
+            if (!view) return;
+            m_slotRule = ruleId;
+            m_slotRows->appendBatch(std::move(view->slotRows));
             // Settings that could not be read are not left showing another monster's.
             const std::vector<std::string> drop = view->drop.value_or(std::vector<std::string>{});
-            for (std::size_t f = 0; f < panel->m_drop->size(); ++f)
-                panel->m_drop->setText(f, f < drop.size() ? drop[f] : std::string());
-            panel->m_rate->setText(0, view->chance);
-            panel->tell(view->problem);
-        });
-    });
+            for (std::size_t f = 0; f < m_drop->size(); ++f)
+                m_drop->setText(f, f < drop.size() ? drop[f] : std::string());
+            m_rate->setText(0, view->chance);
+            tell(view->problem);
+        },
+        BusyShown::Cursor);
 }
 
 // ---- Changes ------------------------------------------------------------------------------------------
@@ -249,22 +249,23 @@ void DropRulePanel::startNextChange() {
     m_changeRunning = true;
     Change change = std::move(m_changes.front());
     m_changes.pop_front();
-    const QPointer<QObject> self(this);
-    m_context.workers().start([self, panel = this, change = std::move(change), session = m_context.session(),
-                               settings = m_context.connectionSettings()](const std::atomic<bool>&, UiGate& gate) {
-        std::function<void()> apply = change(*session, settings);
-        gate.post(self, [panel, apply = std::move(apply)] {
+    // Changes run one after another in the order they were asked for, and each reports its own outcome.
+    runOffScreen(
+        m_context.workers(), this, "",
+        [change = std::move(change), session = m_context.session(), settings = m_context.connectionSettings()] {
+            return change(*session, settings);
+        },
+        [this](const std::function<void()>& apply) {
             apply();
-            panel->startNextChange();
+            startNextChange();
         });
-    });
 }
 
-void DropRulePanel::applySlotChange(const SlotChange& change, const std::string& ruleId, uint64_t shownRule) {
+void DropRulePanel::applySlotChange(const SlotChange& change, const std::string& ruleId) {
     if (change.outcome.ok()) {
         // The slot row only while the slot list still shows the rule it belongs to.
         const int slotRow = m_slotRows->findRow(kSlotNumber, change.slot[kSlotNumber]);
-        if (shownRule == m_shownRule && slotRow >= 0)
+        if (m_slotRule == ruleId && slotRow >= 0)
             for (int c = kSlotItemId; c < kSlotCellCount; ++c) m_slotRows->setCell(slotRow, c, change.slot[c]);
         // The rule row keeps what its slot holds now, wherever the list has it.
         const int ruleRow = m_rules->findRow(kRuleId, ruleId);
@@ -277,10 +278,9 @@ void DropRulePanel::applySlotChange(const SlotChange& change, const std::string&
 void DropRulePanel::clearSlot() {
     const Cells rule = selectedCells(m_rules);
     const Cells slot = selectedCells(m_slotRows);
-    const uint64_t shown = m_shownRule;
-    queueChange([this, rule, slot, shown](DatabaseSession& session, const ConnectionSettings& settings) {
+    queueChange([this, rule, slot](DatabaseSession& session, const ConnectionSettings& settings) {
         auto change = std::make_shared<SlotChange>(clearDropSlot(session, settings, rule, slot));
-        return [this, change, ruleId = ruleIdOf(rule), shown] { applySlotChange(*change, ruleId, shown); };
+        return [this, change, ruleId = ruleIdOf(rule)] { applySlotChange(*change, ruleId); };
     });
 }
 
@@ -289,10 +289,9 @@ void DropRulePanel::assignSlot() {
     const Cells slot = selectedCells(m_slotRows);
     const Cells picked = selectedCells(m_items);
     const ItemPickerMode mode = m_itemMode;
-    const uint64_t shown = m_shownRule;
-    queueChange([this, rule, slot, picked, mode, shown](DatabaseSession& session, const ConnectionSettings& settings) {
+    queueChange([this, rule, slot, picked, mode](DatabaseSession& session, const ConnectionSettings& settings) {
         auto change = std::make_shared<SlotChange>(assignDropSlot(session, settings, rule, slot, picked, mode));
-        return [this, change, ruleId = ruleIdOf(rule), shown] { applySlotChange(*change, ruleId, shown); };
+        return [this, change, ruleId = ruleIdOf(rule)] { applySlotChange(*change, ruleId); };
     });
 }
 

@@ -65,7 +65,7 @@ private:
     void startRuleLoad();
     void queueChange(Change change);
     void startNextChange();
-    void applySlotChange(const SlotChange& change, const std::string& ruleId, uint64_t shownRule);
+    void applySlotChange(const SlotChange& change, const std::string& ruleId);
     void search(QLineEdit* field, ListView* list);
     Cells selectedCells(ListView* list) const;
     void tell(const std::optional<Message>& message);
@@ -85,9 +85,8 @@ private:
     QPointer<ListLoader> m_ruleLoad;
     QPointer<ListLoader> m_itemLoad;
     QPointer<ListLoader> m_monsterLoad;
-    // Counts the picks: the slot list shows what the pick of this number looked up.
-    uint64_t m_shownRule = 0;
-    int m_lookups = 0;
+    // The rule whose slots the slot list shows (none while a pick is on its way).
+    std::optional<std::string> m_slotRule;
     std::deque<Change> m_changes;
     bool m_changeRunning = false;
 };

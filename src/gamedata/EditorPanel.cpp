@@ -7,6 +7,7 @@
 #include "ui/PanelContext.h"
 #include "ui/ProgressWindow.h"
 #include "ui/Prompter.h"
+#include "ui/ScreenWork.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -146,7 +147,12 @@ void EditorPanel::modify() {
         show(m_table->messages.modifyNoRow);
         return;
     }
-    show(updateEditorRow(*m_table, *m_context.session(), m_context.connectionSettings(), *texts, *key).message);
+    runOffScreen(
+        m_context.workers(), this, "modify",
+        [table = m_table, session = m_context.session(), settings = m_context.connectionSettings(),
+         texts = std::move(*texts),
+         key = std::move(*key)] { return updateEditorRow(*table, *session, settings, texts, key); },
+        [this](const EditOutcome& outcome) { show(outcome.message); });
 }
 
 void EditorPanel::remove() {
@@ -154,11 +160,19 @@ void EditorPanel::remove() {
     const int keyField = m_table->erase->keyField;
     // A character GBK cannot hold is no digit: such an id is refused like any other non-integer.
     const std::string id = gbkText(m_form->edit(static_cast<std::size_t>(keyField))).value_or("?");
-    EditOutcome outcome = deleteEditorRow(*m_table, *m_context.session(), m_context.connectionSettings(), id);
+    runOffScreen(
+        m_context.workers(), this, "delete",
+        [table = m_table, session = m_context.session(), settings = m_context.connectionSettings(), id] {
+            return deleteEditorRow(*table, *session, settings, id);
+        },
+        [this, id](const EditOutcome& outcome) { removed(id, outcome); });
+}
+
+void EditorPanel::removed(const std::string& id, const EditOutcome& outcome) {
     if (outcome.ok()) {
         // The list loses the row that was deleted: the selected one when it shows that id (the usual
         // case), otherwise the first row that does. A row that is still in the table stays listed.
-        const int keyCell = m_table->fields[static_cast<std::size_t>(keyField)].cell;
+        const int keyCell = m_table->fields[static_cast<std::size_t>(m_table->erase->keyField)].cell;
         int row = m_list->selectedRow();
         if (row < 0 || !sameId(m_list->cell(row, keyCell), id)) {
             row = -1;

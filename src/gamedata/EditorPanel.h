@@ -64,6 +64,8 @@ protected:
 private:
     QPushButton* addButton(const EditorButton& entry, QWidget* owner);
     void setWaitingButtonsEnabled(bool enabled);
+    // After a Delete: the row leaves the list when the statement went through; the message either way.
+    void removed(const std::string& id, const EditOutcome& outcome);
     void afterDisconnect();
 
     PanelContext& m_context;

@@ -5,6 +5,7 @@
 #include "ui/GbkQt.h"
 #include "ui/ListView.h"
 #include "ui/PanelContext.h"
+#include "ui/ScreenWork.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -54,14 +55,22 @@ void LotteryPanel::picked(int row) {
     EditorPanel::picked(row);
     std::optional<std::string> actionId = m_drawCount->text(kDrawActionField);
     if (!actionId) return;
-    std::optional<DrawCount> found = lookUpDrawCount(*context().session(), context().connectionSettings(), *actionId);
-    if (!found) {
-        // No such action: no count to show, and the id stays as typed.
-        m_drawCount->setText(kDrawCountField, "");
-        return;
-    }
-    m_drawCount->setText(kDrawActionField, found->actionId);
-    m_drawCount->setText(kDrawCountField, found->count);
+    // The count comes from the database; the pick after it (if the operator goes on) shows its own.
+    runOffScreen(
+        context().workers(), this, "draw count",
+        [session = context().session(), settings = context().connectionSettings(), actionId = *actionId] {
+            return lookUpDrawCount(*session, settings, actionId);
+        },
+        [this](const std::optional<DrawCount>& found) {
+            if (!found) {
+                // No such action: no count to show, and the id stays as typed.
+                m_drawCount->setText(kDrawCountField, "");
+                return;
+            }
+            m_drawCount->setText(kDrawActionField, found->actionId);
+            m_drawCount->setText(kDrawCountField, found->count);
+        },
+        BusyShown::Cursor);
 }
 
 void LotteryPanel::searchRequested() {

@@ -9,6 +9,7 @@
 #include "ui/ListView.h"
 #include "ui/PanelContext.h"
 #include "ui/Prompter.h"
+#include "ui/ScreenWork.h"
 #include "ui/Workers.h"
 
 #include <QComboBox>
@@ -160,20 +161,24 @@ void NpcPanel::startNpcLoad() {
 
     // The map box gets every map once per load; a failure here leaves it as it was, the list's own
     // load says what went wrong.
-    const QPointer<QObject> self(this);
-    m_context.workers().start(
-        [self, panel = this, session = m_context.session(),
-         settings = m_context.connectionSettings()](const std::atomic<bool>& cancel, UiGate& gate) {
-            auto rows = std::make_shared<std::vector<Cells>>();
+    runOffScreen(
+        m_context.workers(), this, "maps",
+        [session = m_context.session(), settings = m_context.connectionSettings()](WorkerJob& job) {
+            std::optional<std::vector<Cells>> rows(std::in_place);
             LoadResult result = loadMaps(
                 *session, settings,
                 [&](Cells&& cells, const RowProgress&) {
                     rows->push_back(std::move(cells));
                     return true;
                 },
-                &cancel);
-            if (result.statementOk && !result.cancelled) gate.post(self, [panel, rows] { panel->fillMaps(*rows); });
-        });
+                &job.cancel());
+            if (!result.statementOk || result.cancelled) rows.reset();
+            return rows;
+        },
+        [this](const std::optional<std::vector<Cells>>& rows) {
+            if (rows) fillMaps(*rows);
+        },
+        BusyShown::None);
 }
 
 void NpcPanel::fillMaps(const std::vector<Cells>& rows) {
@@ -198,15 +203,13 @@ void NpcPanel::showNpc(int row) {
     m_mapFound = false;
     selectMap();
 
-    const unsigned pick = ++m_pick;
-    const QPointer<QObject> self(this);
-    m_context.workers().start([self, panel = this, pick, npc, session = m_context.session(),
-                               settings = m_context.connectionSettings()](const std::atomic<bool>&, UiGate& gate) {
-        auto details = std::make_shared<NpcDetails>(readNpcDetails(*session, settings, npc));
-        gate.post(self, [panel, pick, details] {
-            if (pick == panel->m_pick) panel->showDetails(*details);
-        });
-    });
+    // The details of the NPC picked last are the ones shown.
+    runOffScreen(
+        m_context.workers(), this, "details",
+        [npc, session = m_context.session(), settings = m_context.connectionSettings()] {
+            return readNpcDetails(*session, settings, npc);
+        },
+        [this](const NpcDetails& details) { showDetails(details); }, BusyShown::Cursor);
 }
 
 void NpcPanel::showDetails(const NpcDetails& details) {
@@ -225,19 +228,16 @@ void NpcPanel::modifyNpc() {
     if (!typed) return;
     const int row = m_npcs->selectedRow();
     const Cells picked = row >= 0 ? m_npcs->rowCells(row) : Cells{};
-    // One update at a time: the button waits for the answer.
-    m_modify->setEnabled(false);
-    const QPointer<QObject> self(this);
-    m_context.workers().start([self, panel = this, picked, typed = *typed, session = m_context.session(),
-                               settings = m_context.connectionSettings()](const std::atomic<bool>&, UiGate& gate) {
-        auto outcome = std::make_shared<EditOutcome>(updateNpc(*session, settings, picked, typed));
-        gate.post(self, [panel, outcome] {
-            panel->m_modify->setEnabled(true);
-            if (outcome->message) panel->m_context.prompter().tell(*outcome->message);
+    runOffScreen(
+        m_context.workers(), this, "modify",
+        [picked, typed = *typed, session = m_context.session(), settings = m_context.connectionSettings()] {
+            return updateNpc(*session, settings, picked, typed);
+        },
+        [this](const EditOutcome& outcome) {
+            if (outcome.message) m_context.prompter().tell(*outcome.message);
             // Whatever the server did, the list shows the NPCs as they are now.
-            if (outcome->status != EditStatus::Refused) panel->startNpcLoad();
+            if (outcome.status != EditStatus::Refused) startNpcLoad();
         });
-    });
 }
 
 void NpcPanel::readMonsters() {

@@ -71,8 +71,6 @@ private:
     QPushButton* m_modify = nullptr;
     QPointer<ListLoader> m_npcLoad;
     QPointer<ListLoader> m_referenceLoad;
-    // Each pick reads its NPC's script; an answer for an earlier pick is dropped.
-    unsigned m_pick = 0;
     std::string m_mapId;     // the map of the NPC shown
     bool m_mapFound = false; // whether a map has that id
 };

@@ -9,6 +9,7 @@
 #include "ui/ListView.h"
 #include "ui/PanelContext.h"
 #include "ui/Prompter.h"
+#include "ui/ScreenWork.h"
 #include "ui/Workers.h"
 
 #include <QComboBox>
@@ -116,10 +117,6 @@ void JournalPanel::showEvent(QShowEvent* event) {
 }
 
 void JournalPanel::reload() {
-    if (m_loading) {
-        m_reloadAgain = true;
-        return;
-    }
     JournalFilter filter;
     filter.table = m_tableFilter->currentData().toByteArray().toStdString();
     std::optional<std::string> text = fromQ(m_textFilter->text());
@@ -131,39 +128,24 @@ void JournalPanel::reload() {
     }
     filter.text = std::move(*text);
 
-    m_loading = true;
-    m_reloadAgain = false;
-    updateButtons();
-    auto journal = m_context.journal();
-    const QPointer<QObject> receiver(this);
-    const QPointer<JournalPanel> self(this);
-    auto started = m_context.workers().start([journal, filter, receiver, self](const std::atomic<bool>&, UiGate& gate) {
-        auto result = std::make_shared<Loaded>();
-        std::vector<JournalEntry> entries = journal->entries(filter, kShownEntries + 1, result->error);
-        result->more = entries.size() > kShownEntries;
-        if (result->more) entries.pop_back();
-        result->rows.reserve(entries.size());
-        for (const auto& e : entries) result->rows.push_back(entryCells(e));
-        std::string tablesError;
-        result->tables = journal->tables(tablesError);
-        gate.post(receiver, [self, result] {
-            if (self) self->loaded(*result);
-        });
-    });
-    if (started->load()) {
-        // The pool takes no more work: the program is closing.
-        m_loading = false;
-        updateButtons();
-    }
+    // The filters may change while a read runs: the read of the last ones is the one shown.
+    runOffScreen(
+        m_context.workers(), this, "entries",
+        [journal = m_context.journal(), filter] {
+            Loaded result;
+            std::vector<JournalEntry> entries = journal->entries(filter, kShownEntries + 1, result.error);
+            result.more = entries.size() > kShownEntries;
+            if (result.more) entries.pop_back();
+            result.rows.reserve(entries.size());
+            for (const auto& e : entries) result.rows.push_back(entryCells(e));
+            std::string tablesError;
+            result.tables = journal->tables(tablesError);
+            return result;
+        },
+        [this](const Loaded& result) { loaded(result); }, BusyShown::Cursor);
 }
 
 void JournalPanel::loaded(const Loaded& result) {
-    m_loading = false;
-    updateButtons();
-    if (m_reloadAgain) {
-        reload();
-        return;
-    }
     // The table filter offers every table the journal names; the chosen one stays chosen.
     const QByteArray chosen = m_tableFilter->currentData().toByteArray();
     m_tableFilter->clear();
@@ -205,30 +187,28 @@ void JournalPanel::undoClicked() {
 
     m_undoing = true;
     updateButtons();
-    auto journal = m_context.journal();
-    auto session = m_context.session();
-    const ConnectionSettings settings = m_context.connectionSettings();
-    Prompter* prompter = &m_context.prompter();
-    const QPointer<QObject> receiver(this);
-    const QPointer<JournalPanel> self(this);
-    const int64_t entryId = parseInt64Text(id);
-    m_cancel = m_context.workers().start(
-        [journal, session, settings, prompter, receiver, self, entryId](const std::atomic<bool>& cancel, UiGate& gate) {
+    struct Undone {
+        bool ran = false;
+        bool ok = false;
+        std::string message;
+    };
+    m_cancel = runOffScreen(
+        m_context.workers(), this, "undo",
+        [journal = m_context.journal(), session = m_context.session(), settings = m_context.connectionSettings(),
+         prompter = &m_context.prompter(), entryId = parseInt64Text(id)](WorkerJob& job) {
+            Undone undone;
             const UndoPlan plan = planUndo(*journal, *session, settings, entryId);
-            bool ran = false, ok = false;
-            std::string message;
             if (!plan.refusal.empty()) {
-                message = plan.refusal;
-            } else if (gate.askYesNo(receiver, *prompter, plan.question, gbk("工具提示"), cancel)) {
+                undone.message = plan.refusal;
+            } else if (job.gate().askYesNo(job.receiver(), *prompter, plan.question, gbk("工具提示"), job.cancel())) {
                 const UndoOutcome outcome = runUndo(*journal, plan);
-                ran = true;
-                ok = outcome.ok;
-                message = outcome.message;
+                undone.ran = true;
+                undone.ok = outcome.ok;
+                undone.message = outcome.message;
             }
-            gate.post(receiver, [self, ran, ok, message] {
-                if (self) self->undoFinished(ran, ok, message);
-            });
-        });
+            return undone;
+        },
+        [this](const Undone& undone) { undoFinished(undone.ran, undone.ok, undone.message); });
     if (m_cancel->load()) {
         m_undoing = false;
         updateButtons();
@@ -246,9 +226,6 @@ void JournalPanel::undoFinished(bool ran, bool ok, const std::string& message) {
     if (ran) reload();
 }
 
-void JournalPanel::updateButtons() {
-    m_undoButton->setEnabled(!m_undoing);
-    m_reloadButton->setEnabled(!m_loading);
-}
+void JournalPanel::updateButtons() { m_undoButton->setEnabled(!m_undoing); }
 
 } // namespace orvane

@@ -54,9 +54,7 @@ private:
     QPushButton* m_undoButton = nullptr;
     QLabel* m_countLabel = nullptr;
     ListView* m_list = nullptr;
-    bool m_loading = false;
     bool m_undoing = false;
-    bool m_reloadAgain = false;                  // the filters changed while a read was running
     std::shared_ptr<std::atomic<bool>> m_cancel; // the running job's flag
 };
 

@@ -4,6 +4,7 @@
 #include "ui/GbkQt.h"
 #include "ui/PanelContext.h"
 #include "ui/Prompter.h"
+#include "ui/ScreenWork.h"
 #include "ui/Workers.h"
 
 #include <QCheckBox>
@@ -123,21 +124,15 @@ void CleanupPanel::cleanupClicked() {
     m_running = true;
     m_cleanupButton->setEnabled(false);
 
-    auto session = m_context.session();
-    const QPointer<QObject> receiver(this);
-    const QPointer<CleanupPanel> self(this);
-    m_cancel = m_context.workers().start(
-        [session, settings, wanted, receiver, self](const std::atomic<bool>& cancel, UiGate& gate) {
+    // The run shows its own progress (the log) and its button waits for the end.
+    m_cancel = runOffScreen(
+        m_context.workers(), this, "cleanup",
+        [session = m_context.session(), settings, wanted, panel = this](WorkerJob& job) {
             // Each line travels whole: a window closed in the middle of a run keeps whole lines only.
-            CleanupResult result = runCleanup(*session, settings, wanted, &cancel, [&](const std::string& line) {
-                gate.post(receiver, [self, line] {
-                    if (self) self->appendLine(line);
-                });
-            });
-            gate.post(receiver, [self, result] {
-                if (self) self->finish(result);
-            });
-        });
+            return runCleanup(*session, settings, wanted, &job.cancel(),
+                              [&](const std::string& line) { job.post([panel, line] { panel->appendLine(line); }); });
+        },
+        [this](const CleanupResult& result) { finish(result); }, BusyShown::None);
     if (m_cancel->load()) {
         // The pool takes no more work: the program is closing.
         m_running = false;

@@ -8,6 +8,7 @@
 #include "ui/PanelContext.h"
 #include "ui/ProgressWindow.h"
 #include "ui/Prompter.h"
+#include "ui/ScreenWork.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -256,21 +257,26 @@ void MainWindow::startSettingsLoad() {
     // the fields through the UI thread.
     ConnectionSettings fields;
     for (SettingKey key : kAllSettingKeys) fields[key] = gbkText(settingField(key)).value_or(std::string());
-    const auto file = m_state.settingsFile();
-    QPointer<MainWindow> self(this);
-    m_state.workers.start([fields, file, self](const std::atomic<bool>&, UiGate& gate) mutable {
-        bool existed = loadOrCreateSettings(file, fields);
-        gate.post([self, fields, existed] {
-            if (!self) return;
-            if (existed) {
-                for (SettingKey key : kAllSettingKeys) setGbkText(self->settingField(key), fields[key]);
+    struct Loaded {
+        ConnectionSettings fields;
+        bool existed = false;
+    };
+    runOffScreen(
+        m_state.workers, this, "settings",
+        [fields, file = m_state.settingsFile()]() mutable {
+            const bool existed = loadOrCreateSettings(file, fields);
+            return Loaded{fields, existed};
+        },
+        [this](const Loaded& loaded) {
+            if (loaded.existed) {
+                for (SettingKey key : kAllSettingKeys) setGbkText(settingField(key), loaded.fields[key]);
             }
             // The character set is the file's alone (no field shows it): read here, once.
-            if (!fields.sqlCharset.empty()) self->m_sqlCharset = fields.sqlCharset;
-            self->m_settingsLoaded = true;
-            emit self->settingsLoadFinished();
-        });
-    });
+            if (!loaded.fields.sqlCharset.empty()) m_sqlCharset = loaded.fields.sqlCharset;
+            m_settingsLoaded = true;
+            emit settingsLoadFinished();
+        },
+        BusyShown::None);
 }
 
 void MainWindow::onConnectClicked() {
@@ -281,8 +287,17 @@ void MainWindow::onConnectClicked() {
         for (SettingKey key : kAllSettingKeys)
             if (!readGbkField(settingField(key), std::string(settingKeyName(key)) + ":", *m_prompter)) return;
     }
-    ConnectionSettings fields = connectionSettings();
-    ConnectOutcome out = pressConnectButton(caption, fields, *m_state.session);
+    // Connecting waits for the server (up to the connect timeout for a host that does not answer): the
+    // window goes on answering meanwhile, and the button shows that it works on it.
+    runOffScreen(
+        m_state.workers, m_connectButton->parentWidget(), "connect",
+        [caption, fields = connectionSettings(), session = m_state.session] {
+            return pressConnectButton(caption, fields, *session);
+        },
+        [this](const ConnectOutcome& out) { connectAnswered(out); });
+}
+
+void MainWindow::connectAnswered(const ConnectOutcome& out) {
     if (!out.acted) return;
     writeSettings(m_state.settingsFile(), out.fileWrites);
     if (out.listsToClear != ConnectOutcome::Lists::None) clearLists(out.listsToClear);

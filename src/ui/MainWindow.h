@@ -84,6 +84,8 @@ private:
     void buildPages();
     void startSettingsLoad();
     void onConnectClicked();
+    // The connect button's outcome reaches the window: fields, lists, status, caption and message.
+    void connectAnswered(const ConnectOutcome& out);
     void clearLists(ConnectOutcome::Lists which);
 
     AppState& m_state;

@@ -22,7 +22,10 @@ const std::string kSalt = "\xD1\xCE\xD6\xB5"
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // A click on the box itself: a check box takes clicks on its indicator and caption only.
-void toggle(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+void toggle(QCheckBox* box) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    UiHarness::settle();
+}
 
 } // namespace
 
@@ -52,6 +55,7 @@ private:
     }
     static void click(UiHarness& h, const char* button) {
         QTest::mouseClick(h.find<QPushButton>(button), Qt::LeftButton);
+        UiHarness::settle();
     }
     static void searchAccount(UiHarness& h, const char* account) {
         h.setText("AccountSearchField", account);
@@ -281,6 +285,7 @@ void CharacterPanelUiTest::professionComboAfterASearchByName() {
     combo->setFocus();
     h.prompter.expectMessage("恭喜你修改成功了", "工具提示", MessageIcon::None);
     QTest::keyClick(combo, Qt::Key_Home);
+    UiHarness::settle();
     VERIFY_PROMPTER(h);
     QCOMPARE(combo->currentText(), u("战士"));
     QCOMPARE(text(h, "ProfessionCodeField"), u("20"));
@@ -289,6 +294,7 @@ void CharacterPanelUiTest::professionComboAfterASearchByName() {
 
     h.prompter.expectMessage("恭喜你修改成功了", "工具提示", MessageIcon::None);
     QTest::keyClick(combo, Qt::Key_End);
+    UiHarness::settle();
     VERIFY_PROMPTER(h);
     QCOMPARE(user("profession", "10000002"), std::string("30"));
     QCOMPARE(user("profession", "10000001"), std::string("20"));
@@ -297,6 +303,7 @@ void CharacterPanelUiTest::professionComboAfterASearchByName() {
     h.setText("SpouseField", "😀");
     h.prompter.expectMessage("输入的内容含有无法保存的字符：配偶:", "工具提示", MessageIcon::Error);
     QTest::keyClick(combo, Qt::Key_Home);
+    UiHarness::settle();
     VERIFY_PROMPTER(h);
     QCOMPARE(combo->currentText(), u("异能者"));
     QCOMPARE(user("profession", "10000002"), std::string("30"));

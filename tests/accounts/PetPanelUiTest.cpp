@@ -25,7 +25,13 @@ namespace {
 
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
-void click(UiHarness& h, const char* button) { QTest::mouseClick(h.find<QPushButton>(button), Qt::LeftButton); }
+// Clicks and waits until the button is usable again: the connection test has answered (the item
+// table it starts may still be loading).
+void click(UiHarness& h, const char* button) {
+    auto* b = h.find<QPushButton>(button);
+    QTest::mouseClick(b, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([b] { return b->isEnabled(); }, 15000));
+}
 
 // The client folder's pet file: the section, the header, two pets, a line of nine fields, a blank line.
 const std::string kPetFile = "[SynTotemPillar]\r\n"
@@ -168,7 +174,6 @@ void PetPanelUiTest::connectionTestLoadsTheItemTableOnce() {
     h.prompter.expectMessage("连接成功", "工具提示", MessageIcon::Information);
     h.prompter.expectMessage("找不到指定文件itemtype.dat", "工具提示", MessageIcon::Information);
     click(h, "TestConnectionButton");
-    QCOMPARE(status->text(), u("正在读取itemtype.dat请稍等....."));
     QTRY_VERIFY(h.prompter.verify());
     QCOMPARE(status->text(), u("读取失败..."));
     QVERIFY(store.snapshot() == empty);
@@ -196,10 +201,11 @@ void PetPanelUiTest::connectionTestLoadsTheItemTableOnce() {
     h.prompter.expectMessage("连接成功", "工具提示", MessageIcon::Information);
     click(h, "TestConnectionButton");
     click(h, "TestConnectionButton");
-    const int loads = h.state.workers.running();
+    QCOMPARE(status->text(), u("正在读取itemtype.dat请稍等....."));
+    // The connection tests' own jobs end just after their answers came: what stays is the one load.
+    QTRY_COMPARE(h.state.workers.running(), 1);
     release.set_value();
     writer.join();
-    QCOMPARE(loads, 1);
 
     QTRY_COMPARE(status->text(), u("读取完毕..."));
     QCOMPARE(bar->value(), 100);

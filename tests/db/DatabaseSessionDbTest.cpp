@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace orvane;
 using orvane::test::hex;
 using orvane::test::queryValue;
@@ -204,4 +208,53 @@ TEST(SessionConnections, OnlyAPortInRangeAndReadableFieldsConnect) {
         EXPECT_EQ(session.openConnection(settings, SettingKey::AccSQLHost, SettingKey::MsgSQLDB), nullptr);
         EXPECT_EQ(session.currentConnection(), nullptr);
     }
+}
+
+// A watch sees the connections its thread opens, with the server's own id for each; a kill over a
+// second connection stops the statement of the watched one while it waits on a lock. The statement
+// fails with the server's error, the row stays, and the connection goes on serving.
+TEST_F(SessionDb, KillStopsAStatementWaitingOnALock) {
+    ASSERT_TRUE(DatabaseSession::execute(game, "insert into t_latin1 values (1, 'old')"));
+    std::vector<OpenedConnection> opened;
+    ConnectionPtr writer;
+    DatabaseSession writerSession;
+    {
+        ConnectionWatch watch([&opened](const OpenedConnection& c) { opened.push_back(c); });
+        writer = writerSession.openConnection(test::serverSettings(), SettingKey::AccSQLHost, SettingKey::MsgSQLDB);
+    }
+    ASSERT_TRUE(writer);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(std::to_string(opened[0].threadId), queryValue(writer, "select connection_id()"));
+    // Opened after the watch ended: not seen.
+    DatabaseSession other;
+    other.openConnection(test::serverSettings(), SettingKey::AccSQLHost, SettingKey::MsgSQLDB);
+    EXPECT_EQ(opened.size(), 1u);
+
+    ASSERT_TRUE(DatabaseSession::execute(game, "lock tables t_latin1 write"));
+    std::atomic<bool> updated{true};
+    std::string error;
+    std::thread waiting([&] {
+        updated = DatabaseSession::execute(writer, "update t_latin1 set name='new' where id=1");
+        error = writer->lastError();
+    });
+    // The kill reaches the statement while it waits, however long the lock would have held it.
+    const std::string waits =
+        "select count(*) from information_schema.processlist where id=" + std::to_string(opened[0].threadId) +
+        " and info like 'update t_latin1%'";
+    for (int i = 0; i < 200 && queryValue(game, waits) != "1"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::string killError;
+    EXPECT_TRUE(DatabaseSession::killQuery(opened[0], &killError)) << killError;
+    waiting.join();
+    EXPECT_FALSE(updated.load());
+    EXPECT_NE(error.find("interrupted"), std::string::npos) << error;
+    ASSERT_TRUE(DatabaseSession::execute(game, "unlock tables"));
+    EXPECT_EQ(queryValue(game, "select name from t_latin1 where id=1"), "old");
+    EXPECT_EQ(queryValue(writer, "select name from t_latin1 where id=1"), "old");
+
+    // A kill of a connection that is gone says why it failed.
+    OpenedConnection gone = opened[0];
+    gone.threadId = 999999999;
+    EXPECT_FALSE(DatabaseSession::killQuery(gone, &killError));
+    EXPECT_FALSE(killError.empty());
 }

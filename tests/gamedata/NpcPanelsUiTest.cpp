@@ -57,6 +57,7 @@ struct Page {
         auto* b = find<QPushButton>(name);
         QVERIFY2(b, name);
         QTest::mouseClick(b, Qt::LeftButton);
+        UiHarness::settle();
     }
     QString text(const char* name) const {
         auto* f = find<QLineEdit>(name);
@@ -67,7 +68,8 @@ struct Page {
     void settle() {
         WorkerPool& workers = h.window->context().workers();
         for (int round = 0; round < 3; ++round) {
-            QVERIFY2(QTest::qWaitFor([&] { return workers.running() == 0; }, 10000), "a worker never finished");
+            QVERIFY2(QTest::qWaitFor([&] { return workers.running() == 0 && offScreenWorkPending() == 0; }, 10000),
+                     "a worker never finished");
             QTest::qWait(20);
         }
     }

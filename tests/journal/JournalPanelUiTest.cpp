@@ -42,9 +42,12 @@ private:
         return h.start() && h.connect() && h.window->showPage(u("操作记录")) && h.find<JournalPanel>("JournalPanel");
     }
     static ListView* list(UiHarness& h) { return h.find<ListView>("JournalList"); }
-    static void undo(UiHarness& h) { QTest::mouseClick(h.find<QPushButton>("JournalUndoButton"), Qt::LeftButton); }
+    static void undo(UiHarness& h) {
+        QTest::mouseClick(h.find<QPushButton>("JournalUndoButton"), Qt::LeftButton);
+        UiHarness::settle();
+    }
     static bool idle(UiHarness& h) {
-        return h.find<QPushButton>("JournalUndoButton")->isEnabled() &&
+        return offScreenWorkPending() == 0 && h.find<QPushButton>("JournalUndoButton")->isEnabled() &&
                h.find<QPushButton>("JournalReloadButton")->isEnabled();
     }
     static std::string probe(int id) {
@@ -73,6 +76,7 @@ void JournalPanelUiTest::listsFiltersAndTakesBack() {
     QVERIFY(updateEditorRow(table, *h.state.session, settings, {gbk("野兔"), kGbkName, "", "9", "1"}, "1").ok());
     QVERIFY(deleteEditorRow(table, *h.state.session, settings, "2").ok());
     QTest::mouseClick(h.find<QPushButton>("JournalReloadButton"), Qt::LeftButton);
+    UiHarness::settle();
     QTRY_COMPARE(list(h)->rowCount(), 2);
     ListView* view = list(h);
     QCOMPARE(view->cell(0, TableColumn), std::string("journal_probe"));
@@ -151,6 +155,7 @@ void JournalPanelUiTest::undoNeedsARowAndAConnection() {
     QTRY_VERIFY(idle(h));
     QVERIFY(deleteEditorRow(probeEditor(), *h.state.session, h.window->connectionSettings(), "2").ok());
     QTest::mouseClick(h.find<QPushButton>("JournalReloadButton"), Qt::LeftButton);
+    UiHarness::settle();
     QTRY_COMPARE(list(h)->rowCount(), 1);
     QTRY_VERIFY(idle(h));
 

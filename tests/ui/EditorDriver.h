@@ -28,11 +28,16 @@ struct EditorDriver {
 
     ListView* list() const { return panel->list(); }
     QPushButton* button(const char* name) const { return panel->findChild<QPushButton*>(name); }
-    void click(const char* name) { QTest::mouseClick(button(name), Qt::LeftButton); }
+    // Clicks and waits for what the click started to reach the panel.
+    void click(const char* name) {
+        QTest::mouseClick(button(name), Qt::LeftButton);
+        UiHarness::settle();
+    }
     // Picks a row with the mouse, as the operator does.
     void pick(int row) {
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
                           list()->visualRect(list()->model()->index(row, 1)).center());
+        UiHarness::settle();
     }
     int rowOf(int column, const char* text) const { return list()->findRow(column, text); }
 

@@ -122,6 +122,7 @@ void MainWindowUiTest::connectAndDisconnect() {
     QVERIFY(h.state.session->currentConnection());
 
     QTest::mouseClick(h.window->connectButton(), Qt::LeftButton);
+    QVERIFY(UiHarness::settle());
     QCOMPARE(h.window->connectButton()->text(), QString::fromUtf8("连接数据库"));
     QCOMPARE(h.window->statusText(), QString::fromUtf8("断开数据库连接......"));
     QVERIFY(h.find<QLineEdit>("AccSQLHost")->isEnabled());

@@ -7,6 +7,7 @@
 #include "ui/AppState.h"
 #include "ui/GbkQt.h"
 #include "ui/MainWindow.h"
+#include "ui/ScreenWork.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,7 +32,18 @@ public:
     // Connects with the fields as they are; false unless the caption says connected afterwards.
     bool connect() {
         QTest::mouseClick(window->connectButton(), Qt::LeftButton);
+        settle();
         return window->connectButton()->text() == QString::fromUtf8("断开数据库");
+    }
+
+    // Waits until the work the screens started has reached them (an answer may start more work, hence
+    // the second look); false when some never did.
+    static bool settle(int timeoutMs = 15000) {
+        for (int round = 0; round < 2; ++round) {
+            if (!QTest::qWaitFor([] { return offScreenWorkPending() == 0; }, timeoutMs)) return false;
+            QCoreApplication::processEvents();
+        }
+        return true;
     }
 
     template <typename T> T* find(const char* objectName) const {
