@@ -7,16 +7,20 @@
 #include "ui/GbkQt.h"
 #include "ui/MainWindow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 // For screenshots of a demo: ORVANE_START_PAGE=N opens navigation entry N, ORVANE_START_CLICKS names
-// buttons (object names, comma-separated) pressed one second apart once the settings are read, e.g.
-// "ConnectButton,MonsterReadButton".
+// buttons, check boxes or options (object names, comma-separated) pressed one second apart once the
+// settings are read, e.g. "ConnectButton,MonsterReadButton"; a name is looked up in the main window and
+// then in the windows it opened (a dialog's buttons).
 void startAsAsked(orvane::MainWindow& window) {
     bool ok = false;
     const int page = qEnvironmentVariableIntValue("ORVANE_START_PAGE", &ok);
@@ -24,7 +28,10 @@ void startAsAsked(orvane::MainWindow& window) {
     const QStringList clicks = qEnvironmentVariable("ORVANE_START_CLICKS").split(u',', Qt::SkipEmptyParts);
     for (int i = 0; i < clicks.size(); ++i)
         QTimer::singleShot(1000 * (i + 1), &window, [&window, name = clicks[i].trimmed()] {
-            if (auto* button = window.findChild<QPushButton*>(name)) button->click();
+            auto* button = window.findChild<QAbstractButton*>(name);
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (!button && top != &window && top->isVisible()) button = top->findChild<QAbstractButton*>(name);
+            if (button) button->click();
         });
 }
 
@@ -47,7 +54,14 @@ int main(int argc, char** argv) {
         orvane::installPanels(window);
         window.show();
         startAsAsked(window);
-        rc = app.exec();
+        rc = orvane::runUntilClosed(window);
+    }
+    // A worker still stuck in a network call after the wait was let go: it may still use the state, so
+    // the process ends without taking the state down under it. The operating system closes its
+    // connection; what it journaled so far stays as written.
+    if (state.workers.threads() > 0) {
+        std::fflush(nullptr);
+        std::_Exit(rc);
     }
     return rc;
 }

@@ -5,12 +5,15 @@
 #include "ui/Forms.h"
 #include "ui/GbkQt.h"
 #include "ui/ListView.h"
+#include "ui/NativeClose.h"
 #include "ui/PanelContext.h"
 #include "ui/ProgressWindow.h"
 #include "ui/Prompter.h"
 #include "ui/ScreenWork.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -113,7 +116,7 @@ MainWindow::MainWindow(AppState& state, Prompter* prompter, QWidget* parent) : Q
 
 MainWindow::~MainWindow() {
     // Workers stop posting before any widget goes; the current connection closes with the window.
-    m_state.workers.shutdown(std::chrono::milliseconds(2000));
+    m_state.workers.shutdown(kShutdownWait);
     m_state.session->closeConnection();
 }
 
@@ -316,12 +319,41 @@ void MainWindow::clearLists(ConnectOutcome::Lists which) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    // Closing is always allowed; running loads are asked to stop and nothing waits for them for long.
-    m_state.workers.shutdown(std::chrono::milliseconds(2000));
-    // A load whose worker was stopped sends no end any more: its window closes here.
-    for (auto* progress : findChildren<ProgressWindow*>()) progress->cancelLoad();
-    m_state.session->closeConnection();
+    // Closing is always allowed and asks nothing, whatever runs or shows: the running work is stopped,
+    // the windows above this one go, and the program leaves its loop.
     event->accept();
+    if (m_shutDown) return;
+    m_shutDown = true;
+    // Statements that wait on the server (a lock, a long delete) are stopped there; everything else
+    // sees its cancel flag. Nothing reaches the screens after this, and nothing waits long for a worker.
+    stopRunningStatements();
+    m_state.workers.shutdown(kShutdownWait);
+    // A progress window, a message box or a dialog still open runs a loop of its own: closing it
+    // stops its load (a load whose worker was stopped sends no end any more) and ends that loop.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(top);
+        if (dialog && dialog->isVisible()) dialog->reject();
+    }
+    m_state.session->closeConnection();
+    emit closed();
+}
+
+bool MainWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    // Qt drops the desktop's close request while a modal window (a progress window, a message box)
+    // blocks this one, and the desktop does not send it again: it is taken here, before that check.
+    if (isNativeCloseRequest(eventType, message)) {
+        QMetaObject::invokeMethod(
+            this, [this] { close(); }, Qt::QueuedConnection);
+        return true;
+    }
+    return QMainWindow::nativeEvent(eventType, message, result);
+}
+
+int runUntilClosed(MainWindow& window) {
+    // Every loop of the thread ends, the nested ones of modal windows included; a window left open
+    // (or hidden but open) keeps nothing running.
+    QObject::connect(&window, &MainWindow::closed, qApp, [] { QCoreApplication::exit(0); });
+    return QCoreApplication::exec();
 }
 
 } // namespace orvane

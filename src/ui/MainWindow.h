@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <utility>
@@ -72,12 +73,18 @@ public:
 
     bool settingsLoaded() const { return m_settingsLoaded; }
 
+    // Whether the window was closed: the program is ending, and nothing new starts.
+    bool isClosed() const { return m_shutDown; }
+
 signals:
     void settingsLoadFinished();
+    // Once, when the window accepted its close: the program leaves its message loop.
+    void closed();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     void buildConnectionBar(QWidget* bar);
@@ -106,5 +113,12 @@ private:
     bool m_settingsLoaded = false;
     bool m_shutDown = false;
 };
+
+// Runs the message loop until the window is closed, whatever else is open or running then, and
+// answers the program's exit status.
+int runUntilClosed(MainWindow& window);
+
+// How long a closing program waits for its workers before it lets them go.
+inline constexpr std::chrono::milliseconds kShutdownWait{1000};
 
 } // namespace orvane

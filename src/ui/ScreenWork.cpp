@@ -19,6 +19,8 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <thread>
 #include <vector>
 
 namespace orvane {
@@ -43,6 +45,10 @@ struct Task {
 
 const char* const kStateName = "orvane-screen-work";
 
+class ScreenWorkState;
+// Every receiver's state that exists, for the close that stops all of them. UI thread only.
+std::set<ScreenWorkState*> g_states;
+
 // What the call keeps per receiver: the tickets of its kinds, its running work and how that shows.
 // A child of the receiver, so it goes with it.
 class ScreenWorkState : public QObject {
@@ -53,6 +59,21 @@ public:
         m_offerTimer = new QTimer(this);
         m_offerTimer->setSingleShot(true);
         connect(m_offerTimer, &QTimer::timeout, this, [this] { offerCancel(); });
+        g_states.insert(this);
+    }
+    ~ScreenWorkState() override { g_states.erase(this); }
+    ScreenWorkState(const ScreenWorkState&) = delete;
+    ScreenWorkState& operator=(const ScreenWorkState&) = delete;
+
+    // The connections the running work opened last; with `shownOnly`, only of work that shows it is busy.
+    std::vector<OpenedConnection> waitingConnections(bool shownOnly) const {
+        std::vector<OpenedConnection> targets;
+        for (const auto& task : m_tasks) {
+            std::lock_guard lock(task->mutex);
+            if ((!shownOnly || task->shown != BusyShown::None) && task->lastOpened)
+                targets.push_back(*task->lastOpened);
+        }
+        return targets;
     }
 
     static ScreenWorkState* find(const QObject* receiver) {
@@ -162,11 +183,7 @@ private:
     // The statements wait on the server: a second connection tells it to stop them. Sent from a worker,
     // since that connection may itself take a while.
     void cancelWaits() {
-        std::vector<OpenedConnection> targets;
-        for (const auto& task : m_tasks) {
-            std::lock_guard lock(task->mutex);
-            if (task->shown != BusyShown::None && task->lastOpened) targets.push_back(*task->lastOpened);
-        }
+        const std::vector<OpenedConnection> targets = waitingConnections(true);
         if (targets.empty()) return; // nothing reached the server yet
         m_cancelButton->setEnabled(false);
         const QPointer<QObject> self(this);
@@ -208,6 +225,18 @@ bool WorkerJob::post(std::function<void()> fn) const {
 
 void dropOffScreenWork(QObject* receiver, const std::string& kind) {
     if (ScreenWorkState* state = ScreenWorkState::find(receiver)) state->nextTicket(kind);
+}
+
+void stopRunningStatements() {
+    std::vector<OpenedConnection> targets;
+    for (const ScreenWorkState* state : g_states) {
+        auto more = state->waitingConnections(false);
+        targets.insert(targets.end(), more.begin(), more.end());
+    }
+    if (targets.empty()) return;
+    std::thread([targets] {
+        for (const auto& target : targets) DatabaseSession::killQuery(target);
+    }).detach();
 }
 
 bool offScreenWorkRunning(const QObject* receiver) {

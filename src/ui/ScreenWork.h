@@ -103,6 +103,12 @@ void dropOffScreenWork(QObject* receiver, const std::string& kind);
 // Whether work started for this receiver has not come back yet, including answers that will be dropped.
 bool offScreenWorkRunning(const QObject* receiver);
 
+// The program is closing: sends KILL QUERY for the statement each piece of running work opened last,
+// whatever its receiver, so that work waiting on the server (a lock, a long delete) ends with the
+// server's error instead of holding up the end. The kills go from a thread of their own, since the
+// closing pool takes no more work and a server that does not answer must not hold up the close.
+void stopRunningStatements();
+
 // How long work waits before its receiver offers 取消.
 inline constexpr int kCancelOfferDelayMs = 1000;
 

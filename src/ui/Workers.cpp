@@ -24,8 +24,15 @@ namespace orvane {
 
 bool UiGate::post(std::function<void()> fn) {
     std::lock_guard lock(m_mutex);
-    if (!m_open || !QCoreApplication::instance()) return false;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
+    if (!m_open->load() || !QCoreApplication::instance()) return false;
+    // Checked again on the UI thread: what was queued before the program began to close would
+    // otherwise still reach screens that are being taken down.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [open = m_open, fn = std::move(fn)] {
+            if (open->load()) fn();
+        },
+        Qt::QueuedConnection);
     return true;
 }
 
@@ -66,13 +73,10 @@ bool UiGate::askYesNo(const QPointer<QObject>& receiver, Prompter& prompter, con
 
 void UiGate::close() {
     std::lock_guard lock(m_mutex);
-    m_open = false;
+    m_open->store(false);
 }
 
-bool UiGate::isOpen() const {
-    std::lock_guard lock(m_mutex);
-    return m_open;
-}
+bool UiGate::isOpen() const { return m_open->load(); }
 
 namespace {
 
@@ -109,6 +113,7 @@ struct WorkerPool::Shared {
     int idle = 0;
     int pending = 0; // queued and running
     bool stopping = false;
+    bool waited = false; // a shutdown has waited for the workers once
 
     void forget(const std::shared_ptr<std::atomic<bool>>& cancel) {
         std::erase(active, cancel);
@@ -172,12 +177,19 @@ int WorkerPool::threads() const {
     return m_shared->alive;
 }
 
+bool WorkerPool::isShutDown() const {
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->stopping;
+}
+
 void WorkerPool::shutdown(std::chrono::milliseconds wait) {
     m_gate->close();
     std::deque<Shared::Entry> dropped;
     std::vector<Shared::Thread> threads;
     {
         std::unique_lock lock(m_shared->mutex);
+        if (m_shared->waited) return;
+        m_shared->waited = true;
         m_shared->stopping = true;
         for (auto& flag : m_shared->active) flag->store(true);
         dropped.swap(m_shared->queue);

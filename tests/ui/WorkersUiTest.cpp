@@ -1,6 +1,7 @@
 // Workers and the way back to the screen: a worker's question is asked on the UI thread and its answer
 // reaches the worker, a closing program answers No, what was posted to a window that went is dropped,
-// and the pool's threads serve one job after another.
+// the pool's threads serve one job after another, nothing posted runs once the program closes, and
+// only the first shutdown waits (and no longer than it was told).
 
 #include "ScriptedPrompter.h"
 #include "core/Gbk.h"
@@ -24,6 +25,8 @@ private slots:
     void postsReachOnlyReceiversThatStillExist_data();
     void postsReachOnlyReceiversThatStillExist();
     void threadsServeOneJobAfterAnother();
+    void nothingQueuedRunsAfterTheGateCloses();
+    void onlyTheFirstShutdownWaits();
 };
 
 namespace {
@@ -123,6 +126,50 @@ void WorkersUiTest::threadsServeOneJobAfterAnother() {
     QVERIFY(QTest::qWaitFor([&] { return done.load() == 11; }, 5000));
     QCOMPARE(pool.threads(), 2);
     release = true;
+}
+
+// Posted while the program still ran, due after it began to close: dropped, bound to a receiver or not.
+void WorkersUiTest::nothingQueuedRunsAfterTheGateCloses() {
+    QWidget window;
+    const QPointer<QObject> receiver(&window);
+    WorkerPool pool;
+    std::atomic<int> posted{0};
+    int ran = 0;
+    pool.start([&](const std::atomic<bool>&, UiGate& gate) {
+        posted += gate.post([&ran] { ++ran; }) ? 1 : 0;
+        posted += gate.post(receiver, [&ran] { ++ran; }) ? 1 : 0;
+    });
+    // Waited for without running the UI thread's events.
+    while (pool.running() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    QCOMPARE(posted.load(), 2);
+    pool.shutdown(std::chrono::milliseconds(100)); // the UI thread has not run anything since
+    QTest::qWait(50);
+    QCOMPARE(ran, 0);
+    QVERIFY(!pool.gate()->post([&ran] { ++ran; }));
+}
+
+void WorkersUiTest::onlyTheFirstShutdownWaits() {
+    WorkerPool pool;
+    std::atomic<bool> release{false};
+    std::atomic<bool> started{false};
+    pool.start([&release, &started](const std::atomic<bool>&, UiGate&) {
+        started = true;
+        // Deaf to the cancel flag, like a worker in a network call.
+        while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    QTRY_VERIFY(started.load());
+    QElapsedTimer timer;
+    timer.start();
+    pool.shutdown(std::chrono::milliseconds(300));
+    QVERIFY(timer.elapsed() >= 290);
+    QVERIFY(timer.elapsed() < 1000);
+    QCOMPARE(pool.threads(), 1); // let go, still running
+    timer.restart();
+    pool.shutdown(std::chrono::milliseconds(5000));
+    QVERIFY(timer.elapsed() < 100);
+    QVERIFY(pool.start([](const std::atomic<bool>&, UiGate&) {})->load()); // nothing starts any more
+    release = true;
+    QTRY_COMPARE(pool.threads(), 0);
 }
 
 QTEST_MAIN(WorkersUiTest)
