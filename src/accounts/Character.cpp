@@ -182,9 +182,9 @@ WriteOutcome writeRow(DatabaseSession& session, const ConnectionPtr& connection,
 // unchanged counts; a key that names nothing does not.
 bool foundRow(const WriteOutcome& write) { return write.ok() && write.matched > 0; }
 
-// A write the journal refused: nothing was sent, and its message says why.
+// A write the journal refused (nothing was sent), or one whose outcome is unknown: its message says so.
 std::optional<CharacterOutcome> journalRefused(const WriteOutcome& write) {
-    if (write.status != WriteStatus::Refused) return std::nullopt;
+    if (write.status != WriteStatus::Refused && write.status != WriteStatus::Unknown) return std::nullopt;
     return failed(journalMessage(write.message));
 }
 

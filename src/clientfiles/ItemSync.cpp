@@ -126,26 +126,31 @@ JournaledStatement syncUpdate(const Escaper& escape, std::string_view record) {
     return {kTable, std::move(condition), std::move(statement)};
 }
 
-// Whether an update wrote its row; false when the journal refused it, the server refused it or its row
-// is gone, the first such reason going into the report.
-bool updated(const WriteOutcome& sent, SyncReport& report) {
-    if (sent.ok() && sent.matched > 0) return true;
+// What came of one item's update.
+enum class Sent { Written, Failed, Unknown };
+
+// Failed when the journal refused it, the server refused it or its row is gone, the first such reason
+// going into the report; unknown when the connection was lost after it went out and its row could not
+// tell.
+Sent sentOutcome(const WriteOutcome& sent, SyncReport& report) {
+    if (sent.status == WriteStatus::Unknown) return Sent::Unknown;
+    if (sent.ok() && sent.matched > 0) return Sent::Written;
     if (report.error.empty()) {
         if (sent.status == WriteStatus::Refused)
             report.error = sent.message;
         else
             report.error = sent.ok() ? gbk("数据库中已没有这一行") : sent.serverError;
     }
-    return false;
+    return Sent::Failed;
 }
 
 // Sends the update of one record through the session's journal, so that each item's write can be
 // taken back on its own.
-bool sendUpdate(DatabaseSession& session, const ConnectionPtr& connection, const ConnectionSettings& settings,
+Sent sendUpdate(DatabaseSession& session, const ConnectionPtr& connection, const ConnectionSettings& settings,
                 const Escaper& escape, std::string_view record, SyncReport& report) {
-    return updated(sessionWrite(session, connection, settings, SettingKey::AccSQLHost, SettingKey::MsgSQLDB,
-                                syncUpdate(escape, record)),
-                   report);
+    return sentOutcome(sessionWrite(session, connection, settings, SettingKey::AccSQLHost, SettingKey::MsgSQLDB,
+                                    syncUpdate(escape, record)),
+                       report);
 }
 
 // The failed ids of a run in table order: items with unfit values and items whose write failed.
@@ -306,6 +311,7 @@ SyncReport runSync(const SyncPlan& plan, ItemTableStore& store, DatabaseSession&
     ProgressSteps steps(progress);
     const auto& changes = plan.changes;
     std::vector<std::pair<std::size_t, int32_t>> failures;
+    std::vector<std::pair<std::size_t, int32_t>> unknowns; // sent, then the connection was lost: not known
     addUnfitFailures(plan.unfit, failures);
 
     if (plan.direction == SyncDirection::ToClient && !changes.empty()) {
@@ -363,17 +369,19 @@ SyncReport runSync(const SyncPlan& plan, ItemTableStore& store, DatabaseSession&
                                                 return !cancelled(cancel);
                                             });
             for (std::size_t k = 0; k < sent.size(); ++k) {
-                if (updated(sent[k], report))
-                    ++report.written;
-                else
-                    addFailure(failures, changes[c + k].position, changes[c + k].id);
+                switch (sentOutcome(sent[k], report)) {
+                case Sent::Written: ++report.written; break;
+                case Sent::Failed: addFailure(failures, changes[c + k].position, changes[c + k].id); break;
+                case Sent::Unknown: addFailure(unknowns, changes[c + k].position, changes[c + k].id); break;
+                }
             }
             c += sent.size();
         }
     }
     if (changes.empty()) steps(1, 1);
     report.failedIds = failedInOrder(std::move(failures));
-    report.synchronised = plan.matched - report.failed() - report.notReached;
+    report.unknownIds = failedInOrder(std::move(unknowns));
+    report.synchronised = plan.matched - report.failed() - report.unknownIds.size() - report.notReached;
     return report;
 }
 
@@ -405,6 +413,7 @@ SyncReport synchroniseItemByItem(ItemTableStore& store, DatabaseSession& session
     std::shared_ptr<ItemTable> copy;
     if (direction == SyncDirection::ToClient) copy = std::make_shared<ItemTable>(*table);
     std::vector<std::pair<std::size_t, int32_t>> failures;
+    std::vector<std::pair<std::size_t, int32_t>> unknowns;
 
     for (std::size_t i = 0; i < n; ++i) {
         if (cancelled(cancel)) {
@@ -456,12 +465,14 @@ SyncReport synchroniseItemByItem(ItemTableStore& store, DatabaseSession& session
                 done = rewriteItem(*copy, i, values);
             }
         } else {
-            done = sendUpdate(session, connection, settings, escape, record, report);
+            const Sent sent = sendUpdate(session, connection, settings, escape, record, report);
+            if (sent == Sent::Unknown) addFailure(unknowns, i, id);
+            done = sent == Sent::Written;
         }
         if (done) {
             ++report.synchronised;
             if (!change.values.empty()) ++report.written;
-        } else {
+        } else if (unknowns.empty() || unknowns.back().first != i) {
             addFailure(failures, i, id);
         }
         report.unfit.insert(report.unfit.end(), unfit.begin(), unfit.end());
@@ -478,6 +489,7 @@ SyncReport synchroniseItemByItem(ItemTableStore& store, DatabaseSession& session
         });
     }
     report.failedIds = failedInOrder(std::move(failures));
+    report.unknownIds = failedInOrder(std::move(unknowns));
     return report;
 }
 

@@ -126,6 +126,9 @@ struct SyncReport {
     std::size_t unmatched = 0;      // no row with the same id and name: left out
     std::size_t notReached = 0;     // not handled because the run was cancelled
     std::vector<int32_t> failedIds; // items that failed, in table order
+    // Items whose update went out before the connection was lost and whose row could not tell whether
+    // it was written (in table order; not among failedIds).
+    std::vector<int32_t> unknownIds;
     std::vector<SyncUnfitValue> unfit;
 
     std::size_t failed() const { return failedIds.size(); }

@@ -1,6 +1,9 @@
 #include "db/ConnectionSettings.h"
 
+#include "core/Gbk.h"
 #include "core/IniFile.h"
+
+#include <string>
 
 namespace orvane {
 
@@ -40,6 +43,19 @@ std::optional<unsigned> portNumber(std::string_view text) {
     return port;
 }
 
+namespace {
+
+// A timeout key in whole seconds; absent, 0 or anything but a number keeps the default. (0 would mean
+// no timeout to the client library, which is exactly the wait without end the key is there to stop.)
+unsigned timeoutSetting(const std::filesystem::path& file, const char* key, unsigned fallback) {
+    const std::string text = trimSpaces(readProfileString(file, kSettingsSection, key));
+    if (text.empty() || text.size() > 7 || text.find_first_not_of("0123456789") != std::string::npos) return fallback;
+    const unsigned seconds = static_cast<unsigned>(std::stoul(text));
+    return seconds == 0 ? fallback : seconds;
+}
+
+} // namespace
+
 bool loadOrCreateSettings(const std::filesystem::path& file, ConnectionSettings& fields) {
     std::error_code ec;
     if (std::filesystem::exists(file, ec)) {
@@ -47,6 +63,8 @@ bool loadOrCreateSettings(const std::filesystem::path& file, ConnectionSettings&
             fields[key] = readProfileString(file, kSettingsSection, settingKeyName(key));
         auto charset = readProfileString(file, kSettingsSection, "SQLCharset");
         fields.sqlCharset = charset.empty() ? "binary" : charset;
+        fields.readTimeout = timeoutSetting(file, "ReadTimeout", kDefaultReadTimeout);
+        fields.writeTimeout = timeoutSetting(file, "WriteTimeout", kDefaultWriteTimeout);
         return true;
     }
     std::vector<SettingWrite> writes;

@@ -24,11 +24,20 @@ constexpr std::array<SettingKey, 7> kStartupKeyOrder = {
 
 const char* settingKeyName(SettingKey key);
 
+inline constexpr unsigned kDefaultReadTimeout = 600;
+inline constexpr unsigned kDefaultWriteTimeout = 60;
+
 struct ConnectionSettings {
     std::array<std::string, 7> texts; // indexed by SettingKey
     // Character set of every connection: the optional key SQLCharset, "binary" when absent. With
     // "binary" the server stores and returns GBK bytes unchanged in latin1 and gbk tables alike.
     std::string sqlCharset = "binary";
+    // How long a connection waits for the server to answer a statement, and to take what it sends (the
+    // optional keys ReadTimeout and WriteTimeout, in seconds). A statement that waits on a lock waits
+    // for its answer too: a read timeout shorter than the server's lock wait would turn every lock
+    // wait into a lost connection, hence ten minutes.
+    unsigned readTimeout = kDefaultReadTimeout;
+    unsigned writeTimeout = kDefaultWriteTimeout;
     // Set when a field holds a character GBK cannot hold. Such a field has no text to send, and
     // sending it as empty would reach another database or user: these settings connect nowhere.
     bool unreadable = false;
@@ -49,8 +58,9 @@ using SettingWrite = std::pair<SettingKey, std::string>;
 inline constexpr const char* kSettingsFileName = "GetDataBase.ini";
 inline constexpr const char* kSettingsSection = "DataBase";
 
-// Start-up: when the file exists its seven values replace `fields` (a missing key empties its field)
-// and the answer is true; when it does not, the file is created from `fields` and the answer is false.
+// Start-up: when the file exists its seven values replace `fields` (a missing key empties its field),
+// its optional keys (SQLCharset, ReadTimeout, WriteTimeout) set theirs, and the answer is true; when it does not, the
+// file is created from `fields` and the answer is false.
 bool loadOrCreateSettings(const std::filesystem::path& file, ConnectionSettings& fields);
 
 // Writes the given keys, in order.

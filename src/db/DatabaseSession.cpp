@@ -2,7 +2,9 @@
 
 #include "db/SqlEscape.h"
 
+#include <errmsg.h>
 #include <mysql.h>
+#include <mysqld_error.h>
 
 #include <cstring>
 
@@ -11,6 +13,21 @@ namespace orvane {
 void initDatabaseLibrary() {
     static std::once_flag once;
     std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
+}
+
+bool connectionLostError(unsigned code) {
+    switch (code) {
+    case CR_SERVER_GONE_ERROR:
+    case CR_SERVER_LOST:
+    case CR_SERVER_LOST_EXTENDED:
+    case ER_CONNECTION_KILLED:
+    case ER_SERVER_SHUTDOWN: return true;
+    default: return false;
+    }
+}
+
+bool outcomeUnknownError(unsigned code) {
+    return connectionLostError(code) || code == ER_QUERY_INTERRUPTED || code == ER_STATEMENT_TIMEOUT;
 }
 
 Connection::~Connection() {
@@ -38,6 +55,8 @@ ConnectionWatch::ConnectionWatch(Observer observer) : m_observer(std::move(obser
 ConnectionWatch::~ConnectionWatch() { t_watch = m_outer; }
 
 std::string Connection::lastError() const { return m_handle ? mysql_error(m_handle) : std::string(); }
+
+unsigned Connection::lastErrorCode() const { return m_handle ? mysql_errno(m_handle) : 0; }
 
 Result::Result(MYSQL_RES* res) : m_res(res) {
     m_rowCount = mysql_num_rows(res);
@@ -162,18 +181,28 @@ ConnectionPtr DatabaseSession::openConnection(const ConnectionSettings& settings
         mysql_options(handle, MYSQL_SET_CHARSET_NAME, charset.c_str());
         unsigned timeout = 10; // a host that does not answer must not freeze the tool
         mysql_options(handle, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+        // Nor a server that stops answering half-way through a statement.
+        mysql_options(handle, MYSQL_OPT_READ_TIMEOUT, &settings.readTimeout);
+        mysql_options(handle, MYSQL_OPT_WRITE_TIMEOUT, &settings.writeTimeout);
         // With found rows, an UPDATE answers how many rows its condition matched, not how many it
         // changed: writing a row back unchanged still counts, and a key that names no row counts 0.
         if (mysql_real_connect(handle, orNull(host), orNull(user), orNull(password), orNull(database), *port, nullptr,
                                CLIENT_FOUND_ROWS))
-            connection = std::make_shared<Connection>(handle);
+            connection = std::make_shared<Connection>(
+                handle, OpenedConnection{mysql_thread_id(handle), settings, hostKey, dbKey});
         else
             mysql_close(handle);
     }
-    if (connection && t_watch) t_watch->m_observer({connection->threadId(), settings, hostKey, dbKey});
+    if (connection && t_watch) t_watch->m_observer(connection->origin());
     std::lock_guard lock(m_mutex);
     m_connection = connection;
     return connection;
+}
+
+ConnectionPtr DatabaseSession::reopen(const Connection& connection) {
+    const OpenedConnection& origin = connection.origin();
+    DatabaseSession fresh;
+    return fresh.openConnection(origin.settings, origin.host, origin.database);
 }
 
 bool DatabaseSession::killQuery(const OpenedConnection& target, std::string* error) {

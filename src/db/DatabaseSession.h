@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct st_mysql;
@@ -29,9 +30,26 @@ class Journal;
 // Initialise the client library once for the process (before any thread uses it).
 void initDatabaseLibrary();
 
+// After these errors the connection is gone: whatever it had sent may or may not have been carried out,
+// and a transaction it had open has ended on the server.
+bool connectionLostError(unsigned code);
+// After these a statement that was sent may have changed rows before it stopped: the connection was
+// lost, or the statement was interrupted (KILL QUERY, a statement time limit).
+bool outcomeUnknownError(unsigned code);
+
+// Where a connection went and with what: enough to open a second connection to the same server, to
+// stop what the first one runs or to find out what it left.
+struct OpenedConnection {
+    uint64_t threadId = 0;
+    ConnectionSettings settings;
+    SettingKey host = SettingKey::AccSQLHost;
+    SettingKey database = SettingKey::MsgSQLDB;
+};
+
 class Connection {
 public:
-    explicit Connection(st_mysql* handle) : m_handle(handle) {}
+    explicit Connection(st_mysql* handle, OpenedConnection origin = {})
+        : m_handle(handle), m_origin(std::move(origin)) {}
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -42,9 +60,14 @@ public:
     // Escapes a text for a quoted literal with the connection's character set.
     std::string escape(std::string_view text) const;
     std::string lastError() const;
+    // The client library's number of the last error (0: none).
+    unsigned lastErrorCode() const;
+    // How it was opened (its thread id as it was then).
+    const OpenedConnection& origin() const { return m_origin; }
 
 private:
     st_mysql* m_handle;
+    OpenedConnection m_origin;
 };
 using ConnectionPtr = std::shared_ptr<Connection>;
 
@@ -148,15 +171,6 @@ private:
     bool m_failed = false;
 };
 
-// A connection opened on a thread while a ConnectionWatch stood there: enough to open a second
-// connection to the same server and stop what the first one runs.
-struct OpenedConnection {
-    uint64_t threadId = 0;
-    ConnectionSettings settings;
-    SettingKey host = SettingKey::AccSQLHost;
-    SettingKey database = SettingKey::MsgSQLDB;
-};
-
 // While it lives, every connection that DatabaseSession::openConnection opens on this thread is told to
 // the observer (on this thread). Watches nest: the innermost one is told.
 class ConnectionWatch {
@@ -211,6 +225,9 @@ public:
     static bool readField(const ResultPtr& result, Column column, std::string& target);
     static bool readField(const ResultPtr& result, Column column, ByteBlock& target);
     static bool readField(const ResultPtr& result, Column column, DateTime& target);
+
+    // A new connection opened as `connection` was, current in no session. nullptr when it cannot be made.
+    static ConnectionPtr reopen(const Connection& connection);
 
     // Stops the statement the connection runs: KILL QUERY over a fresh connection to the same server
     // (the session's current connection stays as it is). The stopped statement fails with the server's

@@ -27,6 +27,8 @@ EditOutcome sendRowWrite(DatabaseSession& session, const ConnectionPtr& connecti
                          const std::optional<Message>& done) {
     const WriteOutcome sent = sessionWrite(session, connection, settings, endpoint.host, endpoint.database, write);
     if (sent.status == WriteStatus::Refused) return {EditStatus::Refused, journalMessage(sent.message)};
+    // Never "failed": the row may hold the change; the message asks the operator to look.
+    if (sent.status == WriteStatus::Unknown) return {EditStatus::Failed, journalMessage(sent.message)};
     if (!sent.ok()) return {EditStatus::Failed, failed};
     if (sent.matched == 0) return {EditStatus::Failed, missing};
     if (sent.message.empty()) return {EditStatus::Done, done};

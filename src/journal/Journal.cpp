@@ -377,6 +377,7 @@ std::string describeChanges(const JournalEntry& e) {
     }
     if (e.outcome == JournalOutcome::Failed) return gbk("失败：") + e.error;
     if (e.outcome == JournalOutcome::Pending) return gbk("结果未记录");
+    if (e.outcome == JournalOutcome::Unknown) return gbk("结果未知");
     if (e.kind == JournalKind::Delete) return gbk("删除");
     if (e.kind == JournalKind::Insert) return gbk("恢复");
 
@@ -457,6 +458,15 @@ bool Journal::open(std::string& error) {
     m_db = db;
     m_statements = std::make_unique<Statements>(db);
     return true;
+}
+
+bool Journal::ready(std::string& error) {
+    std::lock_guard lock(m_mutex);
+    if (!open(error)) return false;
+    // BEGIN IMMEDIATE takes the lock a write needs: it fails on a read-only file or folder, and when
+    // another program holds the journal beyond the busy timeout.
+    Transaction tx(m_db, error);
+    return tx.open();
 }
 
 int64_t Journal::begin(const JournalEntry& e, std::string& error) {

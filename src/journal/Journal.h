@@ -65,7 +65,8 @@ enum class JournalKind {
 enum class JournalOutcome {
     Pending = 0, // recorded before sending; the outcome never arrived (the tool stopped, the journal failed)
     Done = 1,    // the server took the statement; `matched` rows
-    Failed = 2,  // the server refused it; `error` says why
+    Failed = 2,  // the server refused it, or it was lost with its transaction; `error` says why
+    Unknown = 3, // the connection was lost after it went out, and the rows read back did not tell
 };
 
 struct JournalEntry {
@@ -126,6 +127,9 @@ public:
     bool enabled() const { return m_settings.enabled; }
     std::time_t now() const;
 
+    // Whether an entry can be written now: the journal opens and takes its write lock. A write asks
+    // this before it sends anything to the server. False with the reason in `error`.
+    bool ready(std::string& error);
     // Records an entry before its statement is sent: the place, table, key, condition, statement, kind,
     // key columns, the before-image and `undoes` of `entry` are kept, the outcome is Pending. Answers
     // the new entry's id, or 0 with the reason in `error` when the journal cannot be written.

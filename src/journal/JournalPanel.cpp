@@ -43,6 +43,7 @@ std::string outcomeText(const JournalEntry& e) {
         break;
     case JournalOutcome::Failed: text = gbk("失败：") + e.error; break;
     case JournalOutcome::Pending: text = gbk("结果没有记下"); break;
+    case JournalOutcome::Unknown: text = gbk("结果未知：连接在语句发出后断开"); break;
     }
     if (e.undoes) text += gbk("（撤销第") + decimalText(e.undoes) + gbk("条）");
     return text;

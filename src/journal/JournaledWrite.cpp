@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <thread>
 #include <unordered_set>
 
 namespace orvane {
@@ -316,6 +318,142 @@ std::string rowIdentity(const std::string& table, const std::vector<std::string>
     return id;
 }
 
+const std::string& unknownMessage() {
+    static const std::string text = gbk("结果未知：语句发出后与服务器的连接断开，请核对该行");
+    return text;
+}
+
+JournalOutcome journalOutcome(WriteStatus status) {
+    switch (status) {
+    case WriteStatus::Done: return JournalOutcome::Done;
+    case WriteStatus::Unknown: return JournalOutcome::Unknown;
+    case WriteStatus::Failed:
+    case WriteStatus::Refused: break;
+    }
+    return JournalOutcome::Failed;
+}
+
+// Skips blanks and then `word` (ASCII letters, without regard to case); false when it is not there.
+bool takeWord(std::string_view& sql, std::string_view word) {
+    std::size_t i = 0;
+    while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+    if (sql.size() - i < word.size()) return false;
+    for (std::size_t k = 0; k < word.size(); ++k)
+        if (std::tolower(static_cast<unsigned char>(sql[i + k])) != std::tolower(static_cast<unsigned char>(word[k])))
+            return false;
+    sql.remove_prefix(i + word.size());
+    return true;
+}
+
+bool startsBlank(std::string_view sql) { return !sql.empty() && std::isspace(static_cast<unsigned char>(sql[0])); }
+
+// "UPDATE <table> SET ...", the table named alone and unqualified: a temporary table of that name then
+// takes every write the statement makes, and the real table none.
+bool writesOnlyItsTable(const JournalEntry& entry) {
+    std::string_view sql = entry.statement;
+    if (!takeWord(sql, "update") || !startsBlank(sql)) return false;
+    if (!takeWord(sql, identifier(entry.table)) && !takeWord(sql, entry.table)) return false;
+    return startsBlank(sql) && takeWord(sql, "set") && (startsBlank(sql) || sql.starts_with("`"));
+}
+
+// What an UPDATE leaves on the rows it found: sent once more on `c` (a connection of no one else's) to
+// a temporary table of the same name that holds only those rows. Nothing when that cannot be done;
+// every step is checked, so the statement never reaches the real table.
+std::optional<std::vector<ImageRow>> replayUpdate(const ConnectionPtr& c, const JournalEntry& entry) {
+    if (!writesOnlyItsTable(entry)) return std::nullopt;
+    const std::string table = identifier(entry.table);
+    if (!DatabaseSession::execute(c, "CREATE TEMPORARY TABLE `orvane_replay` LIKE " + table)) return std::nullopt;
+    if (!DatabaseSession::execute(c, "ALTER TABLE `orvane_replay` RENAME TO " + table)) {
+        DatabaseSession::execute(c, "DROP TEMPORARY TABLE IF EXISTS `orvane_replay`");
+        return std::nullopt;
+    }
+    bool ok = true;
+    for (const ImageRow& row : entry.before) {
+        std::string assignments;
+        for (const auto& cell : row)
+            assignments += (assignments.empty() ? "" : ",") + identifier(cell.name) + "=" + literal(c, cell.value);
+        ok = ok && DatabaseSession::execute(c, "INSERT INTO " + table + " SET " + assignments);
+    }
+    std::optional<std::vector<ImageRow>> left;
+    if (ok && DatabaseSession::execute(c, entry.statement)) left = selectRows(c, "SELECT * FROM " + table);
+    // DROP TEMPORARY never drops the real table.
+    DatabaseSession::execute(c, "DROP TEMPORARY TABLE IF EXISTS " + table);
+    return left;
+}
+
+// The same rows, by their key, with the same values.
+bool sameRows(const std::vector<ImageRow>& a, const std::vector<ImageRow>& b, const std::vector<std::string>& keys) {
+    return a.size() == b.size() && std::all_of(a.begin(), a.end(), [&](const ImageRow& row) {
+               const ImageRow* other = sameRecord(b, row, keys);
+               return other && *other == row;
+           });
+}
+
+// What became of a statement whose answer never came, from its rows as they are now: the rows it left
+// (or, for a delete, none) is done; the rows as they were is failed; anything else stays unknown.
+WriteStatus decide(const JournalEntry& entry, const std::vector<ImageRow>& now,
+                   const std::optional<std::vector<ImageRow>>& left) {
+    if (entry.before.empty()) return WriteStatus::Done; // it found no row, so it changed none
+    if (entry.keyColumns.empty()) return WriteStatus::Unknown;
+    if (entry.kind == JournalKind::Delete && now.empty()) return WriteStatus::Done;
+    // Checked before the rows as they were: an update that leaves them as they were is done either way.
+    if (left && sameRows(now, *left, entry.keyColumns)) return WriteStatus::Done;
+    if (sameRows(now, entry.before, entry.keyColumns)) return WriteStatus::Failed;
+    return WriteStatus::Unknown;
+}
+
+// Waits until the server has ended a lost connection's session, which it is told to end: until then a
+// statement of it may still be running, or waiting for a lock, and write afterwards.
+bool sessionEnded(const ConnectionPtr& c, uint64_t threadId) {
+    if (threadId == 0) return false;
+    const std::string id = std::to_string(threadId);
+    DatabaseSession::execute(c, "KILL CONNECTION " + id); // "unknown thread" when it has ended already
+    for (int tries = 0; tries < 200; ++tries) {
+        auto rows = selectRows(c, "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=" + id);
+        if (!rows) return false;
+        if (!rows->empty() && !rows->front().empty() && rows->front().front().value == "0") return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// Decides the statements whose outcome is unknown from their rows, read on a connection opened anew as
+// `original` was. When the original was lost, its session on the server is ended first. What cannot be
+// decided stays unknown and says so; `after` gets the rows as they are now.
+void settle(const Connection& original, bool lost, std::span<const JournalEntry> entries,
+            std::span<WriteOutcome> outcomes, std::vector<std::vector<ImageRow>>& after) {
+    if (std::none_of(outcomes.begin(), outcomes.end(),
+                     [](const WriteOutcome& o) { return o.status == WriteStatus::Unknown; }))
+        return;
+    ConnectionPtr c = DatabaseSession::reopen(original);
+    if (c && lost && !sessionEnded(c, original.origin().threadId)) c.reset();
+    for (std::size_t k = 0; k < outcomes.size(); ++k) {
+        WriteOutcome& outcome = outcomes[k];
+        if (outcome.status != WriteStatus::Unknown) continue;
+        std::optional<std::vector<ImageRow>> now;
+        if (c) now = selectRows(c, afterRead(c, entries[k]).select("*"));
+        if (now) {
+            std::optional<std::vector<ImageRow>> left;
+            if (entries[k].kind == JournalKind::Update && !entries[k].before.empty())
+                left = replayUpdate(c, entries[k]);
+            outcome.status = decide(entries[k], *now, left);
+        }
+        switch (outcome.status) {
+        case WriteStatus::Done:
+            outcome.matched = entries[k].before.size();
+            outcome.serverError.clear();
+            after[k] = entries[k].kind == JournalKind::Delete ? std::vector<ImageRow>{} : std::move(*now);
+            break;
+        case WriteStatus::Unknown:
+            outcome.message = unknownMessage();
+            if (now) after[k] = std::move(*now);
+            break;
+        case WriteStatus::Failed:
+        case WriteStatus::Refused: after[k].clear(); break;
+        }
+    }
+}
+
 std::vector<WriteOutcome> writeGroup(Journal& journal, const ConnectionPtr& connection, const JournalPlace& place,
                                      std::span<const JournaledStatement> writes, int64_t undoes,
                                      const WriteProceed& proceed) {
@@ -325,6 +463,13 @@ std::vector<WriteOutcome> writeGroup(Journal& journal, const ConnectionPtr& conn
     auto reached = [&](WriteOutcome outcome) {
         outcomes.push_back(std::move(outcome));
         return !proceed || proceed(outcomes.size() - 1);
+    };
+    // Refuses the statements from `from` to `to`: the journal cannot take their entries, so none is sent.
+    auto refuseUpTo = [&](std::size_t from, std::size_t to, const std::string& error) {
+        const std::string refusal = journalUnwritable(error);
+        bool more = true;
+        for (std::size_t i = from; i < to && more; ++i) more = reached({WriteStatus::Refused, 0, {}, refusal, 0});
+        return more;
     };
     if (!journal.enabled()) return sendEach(connection, writes, proceed);
 
@@ -346,6 +491,12 @@ std::vector<WriteOutcome> writeGroup(Journal& journal, const ConnectionPtr& conn
             if (!reached({WriteStatus::Refused, 0, {}, gbk("只能记录按条件修改或删除行的语句，这次操作没有执行。"), 0}))
                 break;
             ++p;
+            continue;
+        }
+        // Nothing goes to the server, not even the read before, unless the journal can take the entries.
+        if (std::string unready; !journal.ready(unready)) {
+            if (!refuseUpTo(p, q, unready)) break;
+            p = q;
             continue;
         }
         if (!connection) {
@@ -433,36 +584,52 @@ std::vector<WriteOutcome> writeGroup(Journal& journal, const ConnectionPtr& conn
         const std::vector<int64_t> ids = journal.beginMany(entries, error);
         if (ids.empty()) {
             DatabaseSession::execute(connection, "ROLLBACK");
-            const std::string refusal = journalUnwritable(error);
-            bool more = true;
-            for (std::size_t i = p; i < q && more; ++i) more = reached({WriteStatus::Refused, 0, {}, refusal, 0});
-            if (!more) break;
+            if (!refuseUpTo(p, q, error)) break;
             p = q;
             continue;
         }
 
         std::size_t sent = 0;
         bool stop = false;
+        bool lost = false;    // the connection is gone: nothing more goes out on it
+        bool undone = false;  // the server ended the transaction: what it held was rolled back
+        std::string undoneBy; // the server's words when that happened
         for (std::size_t i = p; i < q && !stop; ++i) {
             WriteOutcome outcome = send(connection, writes[i].statement);
             outcome.entryId = ids[i - p];
             ++sent;
-            // A failed statement leaves the transaction open, unless the server rolled all of it back.
-            if (!outcome.ok() && !inTransaction(connection)) {
-                for (std::size_t k = p; k < i; ++k)
-                    if (outcomes[k].ok()) outcomes[k] = {WriteStatus::Failed, 0, outcome.serverError, {}, ids[k - p]};
-                stop = !reached(std::move(outcome));
-                break;
+            if (!outcome.ok()) {
+                const unsigned code = connection->lastErrorCode();
+                // Sent, and then no answer: it may have written its rows before it stopped.
+                if (outcomeUnknownError(code)) outcome.status = WriteStatus::Unknown;
+                lost = connectionLostError(code);
+                // A failed statement leaves the transaction open, unless the server rolled all of it back.
+                undone = lost || !inTransaction(connection);
+                if (undone) {
+                    undoneBy = outcome.serverError;
+                    stop = !reached(std::move(outcome));
+                    break;
+                }
             }
             stop = !reached(std::move(outcome));
         }
+        // The statements the server took in a transaction it then ended are decided by their rows: a
+        // transactional table has them rolled back, a MyISAM table kept them.
+        const auto doubtAll = [&] {
+            for (std::size_t k = p; k < p + sent; ++k)
+                if (outcomes[k].ok()) {
+                    outcomes[k].status = WriteStatus::Unknown;
+                    outcomes[k].serverError = undoneBy;
+                }
+        };
+        if (undone) doubtAll();
 
         // What the statements left, in one round trip; a select that fails leaves only its own image
         // empty, and the ones after it are asked again.
         std::vector<std::vector<ImageRow>> after(sent);
         std::vector<std::size_t> readers;
         reads.clear();
-        for (std::size_t k = 0; k < sent; ++k) {
+        for (std::size_t k = 0; k < sent && !lost; ++k) {
             if (!outcomes[p + k].ok() || entries[k].kind == JournalKind::Delete) continue;
             readers.push_back(k);
             reads.push_back(afterRead(connection, entries[k]));
@@ -472,25 +639,35 @@ std::vector<WriteOutcome> writeGroup(Journal& journal, const ConnectionPtr& conn
             for (auto& one : rows.rows) after[readers[done++]] = std::move(one);
             if (done < reads.size()) ++done;
         }
-        if (!DatabaseSession::execute(connection, "COMMIT")) {
-            // Not committed is not written, whatever the statements answered.
-            const std::string commitError = connection->lastError();
-            for (std::size_t k = 0; k < sent; ++k) {
-                if (outcomes[p + k].ok()) outcomes[p + k] = {WriteStatus::Failed, 0, commitError, {}, ids[k]};
-                after[k].clear();
+        if (!lost && !DatabaseSession::execute(connection, "COMMIT")) {
+            const unsigned code = connection->lastErrorCode();
+            lost = connectionLostError(code);
+            undoneBy = connection->lastError();
+            if (outcomeUnknownError(code)) {
+                // The COMMIT may have reached the server before the connection went.
+                doubtAll();
+            } else {
+                // Not committed is not written, whatever the statements answered.
+                const std::string commitError = connection->lastError();
+                for (std::size_t k = 0; k < sent; ++k) {
+                    if (outcomes[p + k].ok()) outcomes[p + k] = {WriteStatus::Failed, 0, commitError, {}, ids[k]};
+                    after[k].clear();
+                }
             }
         }
+        settle(*connection, lost, std::span(entries).first(sent), std::span(outcomes).subspan(p, sent), after);
 
         std::vector<JournalFinish> finished(sent);
         for (std::size_t k = 0; k < sent; ++k) {
             const WriteOutcome& outcome = outcomes[p + k];
             if (entries[k].kind == JournalKind::Update) after[k] = leftByUpdate(entries[k], std::move(after[k]));
-            finished[k] = {ids[k], outcome.ok() ? JournalOutcome::Done : JournalOutcome::Failed, outcome.matched,
-                           outcome.serverError, std::move(after[k])};
+            finished[k] = {ids[k], journalOutcome(outcome.status), outcome.matched, outcome.serverError,
+                           std::move(after[k])};
         }
         if (!journal.finishMany(finished, std::span(ids).subspan(sent), error))
             for (std::size_t k = 0; k < sent; ++k)
-                outcomes[p + k].message = gbk("操作已经发送到数据库，但结果没能写进操作记录：") + error;
+                outcomes[p + k].message += (outcomes[p + k].message.empty() ? "" : "\n") +
+                                           gbk("操作已经发送到数据库，但结果没能写进操作记录：") + error;
         if (stop) break;
         p += sent;
     }
@@ -656,7 +833,7 @@ UndoOutcome runUndo(Journal& journal, const UndoPlan& plan) {
     for (const auto& step : plan.steps) {
         WriteOutcome w = writeJournaled(journal, plan.connection, plan.place, step.write, plan.entryId);
         if (w.entryId) outcome.entryIds.push_back(w.entryId);
-        if (w.status == WriteStatus::Refused) {
+        if (w.status == WriteStatus::Refused || w.status == WriteStatus::Unknown) {
             outcome.message = w.message;
             return outcome;
         }

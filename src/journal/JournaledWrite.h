@@ -9,7 +9,13 @@
 //
 // The rows the condition names are read first on the same connection (SELECT * with the same condition)
 // and recorded; only then does the statement go out, and what it left is read back and recorded with
-// its outcome. When the journal cannot be written nothing is sent: the write is refused with a message.
+// its outcome. When the journal cannot be written nothing is sent, not even the read: the write is
+// refused with a message.
+//
+// A connection lost after the statement went out leaves its outcome open: a transactional table had
+// it rolled back with the transaction, a MyISAM table kept what it wrote. The rows are then read again
+// on a new connection and compared with the rows before and with what the statement leaves on them;
+// only what that cannot decide is reported (and journaled) as unknown.
 //
 // The sync writes hundreds of rows in one go: journaledWrites takes them as a group, with the same
 // guarantees per statement, but the reads before and after, the transaction and the journal's writes
@@ -44,16 +50,19 @@ struct JournaledStatement {
 };
 
 enum class WriteStatus {
-    Done,    // the server took the statement (matched may still be 0)
-    Failed,  // no connection, or the server refused the statement or the read before it
+    Done,    // the server took the statement (matched may still be 0), or its rows show it was carried out
+    Failed,  // no connection, the server refused the statement or the read before it, or the rows show
+             // it was not carried out
     Refused, // nothing was sent: the journal could not be written, or the statement is no UPDATE/DELETE
+    Unknown, // sent, then the connection was lost, and its rows read again could not tell (see message)
 };
 
 struct WriteOutcome {
     WriteStatus status = WriteStatus::Failed;
     uint64_t matched = 0;    // rows the statement matched (Done)
-    std::string serverError; // the server's error (Failed)
-    std::string message;     // GBK, for a message box: why it was refused, or that the outcome was not recorded
+    std::string serverError; // the server's error (Failed, Unknown)
+    std::string message;     // GBK, for a message box: why it was refused, that the outcome is unknown, or
+                             // that the outcome was not recorded
     int64_t entryId = 0;     // the journal entry (0: not journaled)
     bool ok() const { return status == WriteStatus::Done; }
 };

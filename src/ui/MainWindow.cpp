@@ -230,6 +230,8 @@ ConnectionSettings MainWindow::connectionSettings() const {
         settings[key] = text.value_or(std::string());
     }
     settings.sqlCharset = m_sqlCharset;
+    settings.readTimeout = m_readTimeout;
+    settings.writeTimeout = m_writeTimeout;
     return settings;
 }
 
@@ -274,8 +276,10 @@ void MainWindow::startSettingsLoad() {
             if (loaded.existed) {
                 for (SettingKey key : kAllSettingKeys) setGbkText(settingField(key), loaded.fields[key]);
             }
-            // The character set is the file's alone (no field shows it): read here, once.
+            // The character set and the timeouts are the file's alone (no field shows them): read here, once.
             if (!loaded.fields.sqlCharset.empty()) m_sqlCharset = loaded.fields.sqlCharset;
+            m_readTimeout = loaded.fields.readTimeout;
+            m_writeTimeout = loaded.fields.writeTimeout;
             m_settingsLoaded = true;
             emit settingsLoadFinished();
         },

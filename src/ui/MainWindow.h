@@ -101,6 +101,8 @@ private:
     PanelContext* m_context = nullptr;
     std::vector<std::pair<QPointer<ListView>, ListRole>> m_lists; // registered by the panels
     std::string m_sqlCharset = "binary";
+    unsigned m_readTimeout = kDefaultReadTimeout;
+    unsigned m_writeTimeout = kDefaultWriteTimeout;
     std::array<QLineEdit*, 7> m_fields{};
     QPushButton* m_connectButton = nullptr;
     QListWidget* m_navigation = nullptr;

@@ -210,6 +210,20 @@ TEST(SessionConnections, OnlyAPortInRangeAndReadableFieldsConnect) {
     }
 }
 
+// The read timeout ends a statement whose answer does not come: the connection is then lost, as the
+// client library says, rather than waiting as long as the server takes.
+TEST(SessionConnections, AnAnswerIsAwaitedNoLongerThanTheReadTimeout) {
+    ConnectionSettings settings = test::serverSettings();
+    settings.readTimeout = 1;
+    DatabaseSession session;
+    auto c = session.openConnection(settings, SettingKey::AccSQLHost, SettingKey::MsgSQLDB);
+    ASSERT_TRUE(c);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(DatabaseSession::execute(c, "SELECT SLEEP(10)"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(connectionLostError(c->lastErrorCode())) << c->lastErrorCode() << " " << c->lastError();
+}
+
 // A watch sees the connections its thread opens, with the server's own id for each; a kill over a
 // second connection stops the statement of the watched one while it waits on a lock. The statement
 // fails with the server's error, the row stays, and the connection goes on serving.

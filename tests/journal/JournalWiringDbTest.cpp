@@ -30,6 +30,42 @@ namespace {
 
 const std::string kRefusedPrefix = gbk("操作记录无法写入（Journal.db: ");
 
+// The server's general query log, on while it lives: what the connections of `threads` sent.
+struct GeneralLog {
+    explicit GeneralLog(ConnectionPtr connection) : c(std::move(connection)) {
+        for (const char* sql : {"SET GLOBAL general_log=0", "SET GLOBAL log_output='TABLE'",
+                                "TRUNCATE TABLE mysql.general_log", "SET GLOBAL general_log=1"})
+            EXPECT_TRUE(DatabaseSession::execute(c, sql)) << sql << ": " << c->lastError();
+    }
+    ~GeneralLog() { DatabaseSession::execute(c, "SET GLOBAL general_log=0"); }
+
+    // The statements that belong to a write: the transaction around it, the locked read of its rows,
+    // the look-up of the key, the write itself.
+    std::vector<std::string> writeTraffic() const {
+        std::vector<std::string> found;
+        if (threads.empty()) return found;
+        std::string ids;
+        for (uint64_t id : threads) ids += (ids.empty() ? "" : ",") + std::to_string(id);
+        DatabaseSession scratch;
+        if (!DatabaseSession::execute(c, "SELECT UPPER(CONVERT(argument USING latin1)) FROM mysql.general_log "
+                                         "WHERE command_type='Query' AND thread_id IN (" +
+                                             ids + ")"))
+            return {"(the log cannot be read: " + c->lastError() + ")"};
+        auto result = scratch.storeResult(c);
+        for (uint64_t r = 0; r < DatabaseSession::rowCount(result); ++r, result->nextRow()) {
+            std::string sql;
+            DatabaseSession::readField(result, 0, sql);
+            for (const char* mark : {"START TRANSACTION", "ROLLBACK", "COMMIT", "FOR UPDATE", "SHOW KEYS"})
+                if (sql.find(mark) != std::string::npos) found.push_back(sql);
+            if (sql.rfind("UPDATE", 0) == 0 || sql.rfind("DELETE", 0) == 0) found.push_back(sql);
+        }
+        return found;
+    }
+
+    ConnectionPtr c;
+    std::vector<uint64_t> threads;
+};
+
 class JournalWiringDb : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -161,7 +197,8 @@ TEST_F(JournalWiringDb, CharacterModifyIsJournaledRowByRow) {
 }
 
 // A journal that cannot be written: every kind of write is refused with the journal's message, and
-// nothing reaches the server.
+// nothing of it reaches the server, as the server's general query log shows: no transaction, no read
+// of the rows, no statement.
 TEST_F(JournalWiringDb, AJournalThatCannotBeWrittenRefusesEveryWrite) {
     demoTouched = true;
     test::reloadDemoData();
@@ -174,12 +211,28 @@ TEST_F(JournalWiringDb, AJournalThatCannotBeWrittenRefusesEveryWrite) {
     const std::string probeRows = probe(1) + probe(2);
     const std::string userRow = rowBytes(c, "cq_user", "id=" + record.characterId);
     blockJournal();
+    ItemValues values;
+    values.set(ItemField::Id, 4001).set(ItemField::Name, std::string("x")).set(ItemField::Price, 2);
+    const std::string item = *buildItemRecord(values, kItemRecordSize);
+    ItemTableStore store;
+    auto items = std::make_shared<ItemTable>();
+    items->loadItemBytes(test::itemFile(1, {4001}, {item}), kItemRecordSize);
+    store.replace(items);
 
     const EditorTable table = probeEditor();
-    EditOutcome modify = updateEditorRow(table, session, settings, {"n", "g", "x", "9", "1"}, "1");
-    EditOutcome remove = deleteEditorRow(table, session, settings, "2");
-    CharacterOutcome character = modifyCharacter(session, settings, record);
-    CharacterOutcome profession = setProfession(session, settings, record, record.professionName);
+    GeneralLog log(c);
+    EditOutcome modify, remove;
+    CharacterOutcome character, profession;
+    SyncReport sync;
+    {
+        ConnectionWatch watch([&](const OpenedConnection& opened) { log.threads.push_back(opened.threadId); });
+        modify = updateEditorRow(table, session, settings, {"n", "g", "x", "9", "1"}, "1");
+        remove = deleteEditorRow(table, session, settings, "2");
+        character = modifyCharacter(session, settings, record);
+        profession = setProfession(session, settings, record, record.professionName);
+        sync = synchroniseItems(store, session, settings, SyncDirection::ToDatabase, {}, nullptr);
+    }
+    EXPECT_EQ(log.writeTraffic(), std::vector<std::string>{});
     const std::pair<const char*, std::optional<Message>> shownMessages[] = {{"modify", modify.message},
                                                                             {"delete", remove.message},
                                                                             {"character", character.message},
@@ -194,14 +247,6 @@ TEST_F(JournalWiringDb, AJournalThatCannotBeWrittenRefusesEveryWrite) {
     EXPECT_FALSE(character.ok);
     EXPECT_FALSE(profession.ok);
 
-    ItemValues values;
-    values.set(ItemField::Id, 4001).set(ItemField::Name, std::string("x")).set(ItemField::Price, 2);
-    const std::string item = *buildItemRecord(values, kItemRecordSize);
-    ItemTableStore store;
-    auto items = std::make_shared<ItemTable>();
-    items->loadItemBytes(test::itemFile(1, {4001}, {item}), kItemRecordSize);
-    store.replace(items);
-    SyncReport sync = synchroniseItems(store, session, settings, SyncDirection::ToDatabase, {}, nullptr);
     EXPECT_EQ(sync.failedIds, std::vector<int32_t>{4001});
     EXPECT_EQ(sync.error.rfind(kRefusedPrefix, 0), 0u) << gbkToUtf8(sync.error);
 
