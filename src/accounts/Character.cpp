@@ -2,6 +2,7 @@
 
 #include "core/TextNumbers.h"
 #include "journal/JournaledWrite.h"
+#include "journal/WriteMessage.h"
 
 namespace orvane {
 
@@ -22,7 +23,10 @@ CharacterOutcome nothingOnScreen() { return failed(toolTip("请先查询角色",
 CharacterOutcome accountChanged() {
     return failed(toolTip("账号与查询到的账号不一致，请重新查询", AccountMessage::Icon::Error));
 }
-CharacterOutcome notModified() { return failed(toolTip("对不起修改失败", AccountMessage::Icon::None)); }
+// A refusal carries the server's reason under the page's own words.
+CharacterOutcome notModified(const WriteOutcome& write) {
+    return failed(*writeFailedMessage(toolTip("对不起修改失败", AccountMessage::Icon::None), write));
+}
 
 Escaper escaperOf(const ConnectionPtr& connection) {
     return [connection](std::string_view text) { return DatabaseSession::escape(connection, text); };
@@ -280,14 +284,14 @@ CharacterOutcome modifyCharacter(DatabaseSession& session, const ConnectionSetti
         writeRow(session, accounts, settings, SettingKey::MsgSQLDC, "account", accountCondition(record, accountEscape),
                  buildAccountUpdateSql(record, accountEscape));
     if (auto refused = journalRefused(account)) return *refused;
-    if (!foundRow(account)) return notModified();
+    if (!foundRow(account)) return notModified(account);
     auto game = session.openConnection(settings, SettingKey::AccSQLHost, SettingKey::MsgSQLDB);
     const Escaper gameEscape = escaperOf(game);
     const WriteOutcome character =
         writeRow(session, game, settings, SettingKey::MsgSQLDB, "cq_user", characterCondition(record, gameEscape),
                  buildCharacterUpdateSql(record, gameEscape));
     if (auto refused = journalRefused(character)) return *refused;
-    if (!foundRow(character)) return notModified();
+    if (!foundRow(character)) return notModified(character);
 
     // "血量:" shows what is stored, and that is "血量上线:" once the character row is written.
     record.life = record.maxLife;
@@ -339,7 +343,7 @@ CharacterOutcome setProfession(DatabaseSession& session, const ConnectionSetting
                                         characterCondition(record, escape), buildProfessionUpdateSql(record, escape));
     if (auto refused = journalRefused(write)) return *refused;
     if (foundRow(write)) return succeeded(toolTip("恭喜你修改成功了", AccountMessage::Icon::None), {&write});
-    return failed(message("修改失败", "信息：", AccountMessage::Icon::None));
+    return failed(*writeFailedMessage(message("修改失败", "信息：", AccountMessage::Icon::None), write));
 }
 
 CharacterOutcome giveBonusEmoney(CharacterRecord& record, const std::string& amountText) {

@@ -2,6 +2,7 @@
 
 #include "accounts/PasswordDigest.h"
 #include "core/Gbk.h"
+#include "journal/WriteMessage.h"
 
 namespace orvane {
 
@@ -12,6 +13,11 @@ AccountMessage errorBox(std::string_view utf8) {
 }
 
 RegistrationOutcome refused(std::string_view utf8) { return RegistrationOutcome{false, errorBox(utf8)}; }
+
+// A statement the server refused: its reason under the page's own words.
+RegistrationOutcome refusedBy(const ConnectionPtr& connection) {
+    return RegistrationOutcome{false, withServerReason(errorBox("注册失败！"), connection->lastError())};
+}
 
 } // namespace
 
@@ -45,7 +51,7 @@ RegistrationOutcome registerAccount(DatabaseSession& session, const ConnectionSe
     // Reading the name back proves the table can be read and finds a name that is taken, before
     // anything is written.
     if (!DatabaseSession::execute(accounts, "select id from account where name='" + escape(trimmed.account) + "'"))
-        return refused("注册失败！");
+        return refusedBy(accounts);
     auto existing = session.storeResult(accounts);
     if (!existing) return refused("注册失败！");
     const bool taken = DatabaseSession::rowCount(existing) > 0;
@@ -53,9 +59,9 @@ RegistrationOutcome registerAccount(DatabaseSession& session, const ConnectionSe
     if (taken) return refused("该账号已存在");
 
     const std::string digest = passwordDigest(trimmed.password, *salt);
-    if (digest.empty() ||
-        !DatabaseSession::insertRecord(accounts, "account", buildRegistrationAssignments(trimmed, digest, escape)))
-        return refused("注册失败！");
+    if (digest.empty()) return refused("注册失败！");
+    if (!DatabaseSession::insertRecord(accounts, "account", buildRegistrationAssignments(trimmed, digest, escape)))
+        return refusedBy(accounts);
     return RegistrationOutcome{true,
                                AccountMessage{gbk("注册成功！"), gbk("工具提示"), AccountMessage::Icon::Information}};
 }

@@ -576,13 +576,20 @@ std::string syncClosingMessage(const SyncReport& report) {
     case SyncEnd::Done:
     case SyncEnd::Cancelled: break;
     }
-    std::string text = report.end == SyncEnd::Done ? gbk("同步完成,请及时保存数据!") : gbk("同步已中止。");
+    // The first line says how the run ended: only a run where nothing failed opens as done.
+    const bool failed = report.failed() > 0;
+    const std::string failures = count(report.failed()) + gbk("个物品同步失败。");
+    std::string text;
+    if (report.end == SyncEnd::Cancelled)
+        text = failed ? gbk("同步已中止：") + failures : gbk("同步已中止。");
+    else
+        text = failed ? gbk("同步没有全部完成：") + failures : gbk("同步完成,请及时保存数据!");
     text += "\n" + gbk("已同步") + count(report.synchronised) + gbk("个物品（其中") + count(report.written) +
             gbk("个有改动）");
     if (report.notReached > 0) text += gbk("，") + count(report.notReached) + gbk("个物品未处理");
     text += gbk("，") + count(report.unmatched) + gbk("个物品在数据库中没有ID和名称都相同的记录，未同步。");
-    if (report.failed() > 0) {
-        text += "\n" + count(report.failed()) + gbk("个物品同步失败：");
+    if (failed) {
+        text += "\n" + gbk("同步失败的物品：");
         for (std::size_t k = 0; k < report.failedIds.size() && k < kNamedFailures; ++k)
             text += (k > 0 ? gbk("、") : std::string()) + decimalText(report.failedIds[k]);
         if (report.failed() > kNamedFailures) text += gbk("等");
@@ -591,14 +598,20 @@ std::string syncClosingMessage(const SyncReport& report) {
         if (report.unfit.size() > kNamedUnfit) text += "\n......";
         if (!report.error.empty()) text += "\n" + gbk("服务器返回：") + report.error;
     }
+    // What was rewritten in the client's table is in memory only, however the run ended.
+    if ((failed || report.end == SyncEnd::Cancelled) && report.direction == SyncDirection::ToClient &&
+        report.written > 0)
+        text += "\n" + gbk("已同步的数据请及时保存!");
     return text;
 }
 
 Message syncClosing(const SyncReport& report) {
     Message message{syncClosingMessage(report), gbk("工具提示"), MessageIcon::Error};
     if (report.end != SyncEnd::Done && report.end != SyncEnd::Cancelled) return message;
+    // "完成" only for a run that went through: one with failures keeps "工具提示" and the error icon.
+    if (report.failed() > 0) return message;
     message.caption = report.end == SyncEnd::Done ? gbk("完成") : gbk("信息：");
-    message.icon = report.failed() > 0 ? MessageIcon::Error : MessageIcon::Information;
+    message.icon = MessageIcon::Information;
     return message;
 }
 

@@ -173,10 +173,13 @@ std::string syncUnfitText(const SyncUnfitValue& unfit);
 // The preview list: one row per item that would change or is left out for a value that does not fit,
 // in table order, with the cells id, name and what happens to it ("金币(price) 100→500，…").
 std::vector<Cells> syncPreviewRows(const SyncPlan& plan);
-// "同步完成,请及时保存数据!" followed by how many items were synchronised, left out and failed.
+// How the run ended, then how many items were synchronised, left out and failed. Only a run without
+// failures opens with "同步完成,请及时保存数据!"; one with failures opens with their number
+// ("同步没有全部完成：6个物品同步失败。"), a cancelled one with "同步已中止".
 std::string syncClosingMessage(const SyncReport& report);
 // The closing message as its box shows it: "完成" with the information icon when everything went
-// through, the error icon as soon as anything failed, and "工具提示" for a run that could not start.
+// through, "信息：" for a run cancelled without failures, and "工具提示" with the error icon as soon as
+// anything failed or the run could not start.
 Message syncClosing(const SyncReport& report);
 
 } // namespace orvane

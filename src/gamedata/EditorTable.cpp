@@ -2,6 +2,7 @@
 
 #include "core/TextNumbers.h"
 #include "journal/JournaledWrite.h"
+#include "journal/WriteMessage.h"
 
 namespace orvane {
 
@@ -18,9 +19,9 @@ std::string deleteCondition(const DeleteStatement& statement, std::string_view i
 }
 
 // Sends one row's UPDATE or delete through the session's journal and answers what the editor shows:
-// the journal's own message when it refused (nothing was sent), `failed` when the server refused,
-// `missing` when no row has the key (accepted by the server and changing nothing is no success), else
-// `done`, with the journal's warning when the outcome could not be recorded.
+// the journal's own message when it refused (nothing was sent), `failed` with the server's reason when
+// the server refused, `missing` when no row has the key (accepted by the server and changing nothing is
+// no success), else `done`, with the journal's warning when the outcome could not be recorded.
 EditOutcome sendRowWrite(DatabaseSession& session, const ConnectionPtr& connection, const ConnectionSettings& settings,
                          const Endpoint& endpoint, const JournaledStatement& write,
                          const std::optional<Message>& failed, const std::optional<Message>& missing,
@@ -29,7 +30,7 @@ EditOutcome sendRowWrite(DatabaseSession& session, const ConnectionPtr& connecti
     if (sent.status == WriteStatus::Refused) return {EditStatus::Refused, journalMessage(sent.message)};
     // Never "failed": the row may hold the change; the message asks the operator to look.
     if (sent.status == WriteStatus::Unknown) return {EditStatus::Failed, journalMessage(sent.message)};
-    if (!sent.ok()) return {EditStatus::Failed, failed};
+    if (!sent.ok()) return {EditStatus::Failed, writeFailedMessage(failed, sent)};
     if (sent.matched == 0) return {EditStatus::Failed, missing};
     if (sent.message.empty()) return {EditStatus::Done, done};
     Message shown = done.value_or(journalMessage(sent.message));

@@ -89,10 +89,10 @@ struct EditorButtons {
 // What the operator is told after each outcome; an editor that stays silent leaves it out.
 struct EditorMessages {
     std::optional<Message> modified;      // the UPDATE went through
-    std::optional<Message> modifyFailed;  // no connection, or the server refused the UPDATE
+    std::optional<Message> modifyFailed;  // no connection, or the server refused the UPDATE (its reason follows)
     std::optional<Message> modifyNoRow;   // the key is a row cell and no row is picked: nothing was sent
     std::optional<Message> deleted;       // the delete went through
-    std::optional<Message> deleteFailed;  // no connection, or the server refused the delete
+    std::optional<Message> deleteFailed;  // no connection, or the server refused the delete (its reason follows)
     std::optional<Message> deleteRefused; // the id is no integer: nothing was sent
     std::optional<Message> modifyMissing; // the UPDATE went through but no row has that key
     std::optional<Message> deleteMissing; // the delete went through but no row has that id

@@ -525,13 +525,17 @@ bool Journal::finishMany(std::span<const JournalFinish> finished, std::span<cons
     return tx.commit();
 }
 
-int64_t Journal::recordBackup(const JournalPlace& place, std::string_view backupDatabase, std::string& error) {
+int64_t Journal::beginBackup(const JournalPlace& place, std::string_view backupDatabase, std::string& error) {
     JournalEntry e;
     e.place = place;
     e.kind = JournalKind::Backup;
     e.key = std::string(backupDatabase);
     e.statement = "CREATE DATABASE `" + std::string(backupDatabase) + "`";
-    int64_t id = begin(e, error);
+    return begin(e, error);
+}
+
+int64_t Journal::recordBackup(const JournalPlace& place, std::string_view backupDatabase, std::string& error) {
+    int64_t id = beginBackup(place, backupDatabase, error);
     if (id && !finish(id, JournalOutcome::Done, 0, {}, {}, error)) return 0;
     return id;
 }

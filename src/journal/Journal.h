@@ -146,6 +146,9 @@ public:
     bool finishMany(std::span<const JournalFinish> finished, std::span<const int64_t> unsent, std::string& error);
     // One entry saying that `database` was copied into `backupDatabase` on `server` before a wipe.
     int64_t recordBackup(const JournalPlace& place, std::string_view backupDatabase, std::string& error);
+    // The same entry begun before the wipe's first delete; finish records how the wipe went (Failed,
+    // with the statements that failed as its error, when any did).
+    int64_t beginBackup(const JournalPlace& place, std::string_view backupDatabase, std::string& error);
 
     std::optional<JournalEntry> entry(int64_t id, std::string& error);
     // Entries newest first, at most `limit` of them, with their images.

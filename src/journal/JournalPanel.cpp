@@ -41,7 +41,10 @@ std::string outcomeText(const JournalEntry& e) {
         text = e.kind == JournalKind::Backup ? gbk("完成")
                                              : gbk("完成，") + decimalText(static_cast<int64_t>(e.matched)) + gbk("行");
         break;
-    case JournalOutcome::Failed: text = gbk("失败：") + e.error; break;
+    case JournalOutcome::Failed:
+        // A backup was made; what failed is the wipe after it, statement by statement.
+        text = (e.kind == JournalKind::Backup ? gbk("清理有语句失败：") : gbk("失败：")) + e.error;
+        break;
     case JournalOutcome::Pending: text = gbk("结果没有记下"); break;
     case JournalOutcome::Unknown: text = gbk("结果未知：连接在语句发出后断开"); break;
     }

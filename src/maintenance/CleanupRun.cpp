@@ -21,6 +21,9 @@ SettingKey databaseKey(CleanupDatabase database) {
     return database == CleanupDatabase::Account ? SettingKey::MsgSQLDC : SettingKey::MsgSQLDB;
 }
 
+// Where a database's state sits in the run's per-database arrays.
+int slotOf(CleanupDatabase database) { return database == CleanupDatabase::Account ? 0 : 1; }
+
 const std::string& databaseLabel(CleanupDatabase database) {
     return database == CleanupDatabase::Account ? gbk("账号数据库") : gbk("游戏数据库");
 }
@@ -104,8 +107,10 @@ private:
     void readIdentityTags();
     void runOption(const CleanupOption& option);
     void resetIdentityTags();
-    void runStatement(const ConnectionPtr& connection, const std::string& statement, std::string_view table);
+    void runStatement(CleanupDatabase database, const std::string& statement, std::string_view table);
+    void failed(CleanupDatabase database, const std::string& statement, const std::string& error);
     CleanupResult stop(CleanupEnd end, const std::string& why);
+    CleanupResult ended();
 
     DatabaseSession& m_session;
     const ConnectionSettings& m_settings;
@@ -114,6 +119,12 @@ private:
     ConnectionPtr m_account;
     ConnectionPtr m_game;
     CleanupResult m_result;
+
+    // The journal's entry of each database's backup (0: none; account and game data in one database
+    // share one), and the statements that failed on it, each with the server's error.
+    int64_t m_entries[2] = {0, 0};
+    std::vector<std::string> m_failures[2];
+    bool m_resetFailed = false; // a statement of the identity-tag reset failed
 
     // The identity-tag reset: the default owner names of the NPCs that characters own, read before
     // the first delete so that clearing cq_user in the same run does not hide them.
@@ -126,20 +137,50 @@ CleanupResult Cleanup::run(const CleanupRequest& request) {
     const auto ticked = tickedOptions(request);
     if (!ticked.empty()) {
         if (!openDatabases(ticked)) return m_result;
-        if (request.backup && !backUp(ticked)) return m_result;
-        if (cancelled(m_cancel)) return stop(CleanupEnd::Cancelled, gbk("清理已取消，没有删除任何数据"));
+        if (request.backup && !backUp(ticked)) return ended();
+        if (cancelled(m_cancel)) {
+            stop(CleanupEnd::Cancelled, gbk("清理已取消，没有删除任何数据"));
+            return ended();
+        }
         auto resets = [](const CleanupOption* o) { return o->resetsIdentityTags; };
         if (std::any_of(ticked.begin(), ticked.end(), resets)) readIdentityTags();
         for (const CleanupOption* option : ticked) {
-            if (cancelled(m_cancel)) return stop(CleanupEnd::Cancelled, gbk("清理已中止，其后的选项没有执行"));
+            if (cancelled(m_cancel)) {
+                stop(CleanupEnd::Cancelled, gbk("清理已中止，其后的选项没有执行"));
+                return ended();
+            }
             runOption(*option);
         }
     }
+    // A run with failures never closes as done: the operator reads the last lines first.
     if (m_result.failedStatements == 0)
         write(gbk("清理完成....") + kCrLf);
     else
-        write(gbk("清理完成....其中") + std::to_string(m_result.failedStatements) + gbk("条语句执行失败") + kCrLf);
-    write(gbk("身份牌目录复位完成") + kCrLf);
+        write(gbk("清理没有全部完成：") + std::to_string(m_result.failedStatements) +
+              gbk("条语句执行失败，见上面的记录") + kCrLf);
+    write((m_resetFailed ? gbk("身份牌目录复位没有完成") : gbk("身份牌目录复位完成")) + kCrLf);
+    return ended();
+}
+
+// Each backup's entry records how the wipe after it went: Done, or Failed naming every statement that
+// failed on its database with the server's error.
+CleanupResult Cleanup::ended() {
+    const std::shared_ptr<Journal> journal = m_session.journal();
+    for (int d = 0; d < 2 && journal; ++d) {
+        const int64_t id = m_entries[d];
+        if (id == 0) continue;
+        std::vector<std::string> failures = m_failures[d];
+        // One backup of both databases: its entry carries the failures of both.
+        for (int other = d + 1; other < 2; ++other) {
+            if (m_entries[other] != id) continue;
+            failures.insert(failures.end(), m_failures[other].begin(), m_failures[other].end());
+            m_entries[other] = 0;
+        }
+        std::string error;
+        const JournalOutcome outcome = failures.empty() ? JournalOutcome::Done : JournalOutcome::Failed;
+        if (!journal->finish(id, outcome, 0, joined(failures, gbk("；")), {}, error))
+            write(gbk("清理的结果没能写进操作记录（") + kJournalFileName + ": " + error + gbk("）") + kCrLf);
+    }
     return m_result;
 }
 
@@ -194,19 +235,26 @@ bool Cleanup::backUp(const std::vector<const CleanupOption*>& ticked) {
             if (!copyTable(connection, source, target, table)) return false;
         }
         if (created && !journalBackup(database, target)) return false;
+        // Account and game data in one database: the one backup's entry stands for both.
+        if (!created) m_entries[slotOf(database)] = m_entries[slotOf(CleanupDatabase::Account)];
     }
     write(gbk("备份完成，备份数据库：") + joined(m_result.backupDatabases, gbk("、")) + kCrLf);
     return true;
 }
 
-// The wipe is not journaled row by row: its backup is the way back, and the journal names it. A journal
-// that cannot be written stops the run before the first delete, as a failed backup does.
+// The wipe is not journaled row by row: its backup is the way back, and the journal names it. The entry
+// is begun before the first delete and finished with the wipe's outcome. A journal that cannot be
+// written stops the run before the first delete, as a failed backup does.
 bool Cleanup::journalBackup(CleanupDatabase database, const std::string& target) {
     const std::shared_ptr<Journal> journal = m_session.journal();
     if (!journal || !journal->enabled()) return true;
     std::string error;
-    if (journal->recordBackup(journalPlace(m_settings, SettingKey::AccSQLHost, databaseKey(database)), target, error))
+    const int64_t id =
+        journal->beginBackup(journalPlace(m_settings, SettingKey::AccSQLHost, databaseKey(database)), target, error);
+    if (id) {
+        m_entries[slotOf(database)] = id;
         return true;
+    }
     m_result.message =
         gbk("操作记录无法写入（") + kJournalFileName + ": " + error + gbk("），清理没有执行，没有删除任何数据");
     stop(CleanupEnd::BackupFailed, m_result.message);
@@ -252,31 +300,40 @@ void Cleanup::readIdentityTags() {
 
 void Cleanup::runOption(const CleanupOption& option) {
     write(option.logLine);
-    const ConnectionPtr& connection = connectionFor(option.database);
     for (std::size_t i = 0; i < option.statements.size(); ++i)
-        runStatement(connection, option.statements[i], option.tables[i]);
+        runStatement(option.database, option.statements[i], option.tables[i]);
     if (option.resetsIdentityTags) resetIdentityTags();
 }
 
 void Cleanup::resetIdentityTags() {
     if (!m_tagsRead) {
         write(gbk("    读取 cq_user,cq_dynanpc 失败：") + m_tagError + kCrLf);
-        ++m_result.failedStatements;
+        failed(CleanupDatabase::Game, kIdentityTagJoin, m_tagError);
+        m_resetFailed = true;
         return;
     }
+    const int before = m_result.failedStatements;
     for (const auto& name : m_defaultOwners) {
         const std::string owner = DatabaseSession::escape(m_game, name);
-        runStatement(m_game,
+        runStatement(CleanupDatabase::Game,
                      "UPDATE `cq_dynanpc` SET `ownerid`='0',`owner_name`='" + owner + "' WHERE(`default_owner_name`='" +
                          owner + "')",
                      kIdentityTagTable);
     }
+    m_resetFailed = m_resetFailed || m_result.failedStatements != before;
 }
 
-void Cleanup::runStatement(const ConnectionPtr& connection, const std::string& statement, std::string_view table) {
+void Cleanup::runStatement(CleanupDatabase database, const std::string& statement, std::string_view table) {
+    const ConnectionPtr& connection = connectionFor(database);
     if (DatabaseSession::execute(connection, statement)) return;
-    write(gbk("    ") + std::string(table) + gbk(" 清理失败：") + connection->lastError() + kCrLf);
+    const std::string error = connection->lastError();
+    write(gbk("    ") + std::string(table) + gbk(" 清理失败：") + error + kCrLf);
+    failed(database, statement, error);
+}
+
+void Cleanup::failed(CleanupDatabase database, const std::string& statement, const std::string& error) {
     ++m_result.failedStatements;
+    m_failures[slotOf(database)].push_back(statement + gbk("：") + error);
 }
 
 } // namespace

@@ -54,7 +54,10 @@ using CleanupLogSink = std::function<void(const std::string& line)>;
 //     skipped and logged, any other failure stops the run before the first delete;
 //   - each option logs its line, then runs its statements; a statement the server refuses adds a line
 //     naming its table and the server's error, and the run goes on;
-//   - "清理完成....", with the number of failed statements when there were any, and "身份牌目录复位完成".
+//   - "清理完成....", or "清理没有全部完成：<n>条语句执行失败，见上面的记录" when any failed; then
+//     "身份牌目录复位完成", or "身份牌目录复位没有完成" when a statement of the reset failed.
+// With a journal, each backup's entry is begun before the first delete and finished at the end: Done,
+// or Failed with every statement that failed on its database and the server's error.
 // The connections stay in this call's hands for its whole run.
 CleanupResult runCleanup(DatabaseSession& session, const ConnectionSettings& settings, const CleanupRequest& request,
                          const std::atomic<bool>* cancel, const CleanupLogSink& log);

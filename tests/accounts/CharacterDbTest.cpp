@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "accounts/Character.h"
 #include "core/Gbk.h"
+#include "journal/WriteMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -317,9 +318,10 @@ TEST_F(CharacterDb, ModifyThatCannotWriteTheAccountLeavesTheCharacter) {
         const char* what;
         std::string vip;
         std::string before; // run on the account database after the search
+        std::string reason; // the server's, under the page's own words
     } cases[] = {
-        {"update fails", "300", ""},
-        {"account gone", "3", "delete from account where id=120"},
+        {"update fails", "300", "", "Out of range value for column 'VIP' at row 1"},
+        {"account gone", "3", "delete from account where id=120", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -332,7 +334,7 @@ TEST_F(CharacterDb, ModifyThatCannotWriteTheAccountLeavesTheCharacter) {
         r.money = "12";
         auto outcome = modifyCharacter(session, settings, r);
         EXPECT_FALSE(outcome.ok);
-        EXPECT_EQ(outcome.message, kNotModified);
+        EXPECT_EQ(outcome.message, withServerReason(kNotModified, c.reason));
         EXPECT_EQ(userValue("money", "10000003"), "9999999");
         EXPECT_NE(queryValue(accounts, "select VIP from account where id=120"), c.vip);
     }
@@ -342,7 +344,9 @@ TEST_F(CharacterDb, ModifyThatCannotWriteTheAccountLeavesTheCharacter) {
     r.level = "level";
     auto outcome = modifyCharacter(session, settings, r);
     EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.message, kNotModified);
+    EXPECT_EQ(
+        outcome.message,
+        withServerReason(kNotModified, "Incorrect integer value: 'level' for column `my`.`cq_user`.`level` at row 1"));
 }
 
 // An account name typed over the one found, without a new search, names no account to write: not

@@ -234,9 +234,10 @@ void CharacterPanelUiTest::modifyWritesWhatTheFieldsShow() {
     QCOMPARE(user("hex(name)", "10000003"), std::string("D0A1C1FAD0"));
     QCOMPARE(user("money", "10000003"), std::string("778"));
 
-    // VIP is a tinyint: the account update fails, and that is a failed Modify.
+    // VIP is a tinyint: the account update fails, and that is a failed Modify, with the server's reason.
     h.setText("VipField", "300");
-    h.prompter.expectMessage("对不起修改失败", "工具提示", MessageIcon::None);
+    h.prompter.expectMessage("对不起修改失败\nOut of range value for column 'VIP' at row 1", "工具提示",
+                             MessageIcon::None);
     click(h, "ModifyCharacterButton");
     VERIFY_PROMPTER(h);
     QCOMPARE(account("VIP", "xiaolong"), std::string("7"));

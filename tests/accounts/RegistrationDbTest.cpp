@@ -3,6 +3,7 @@
 #include "accounts/Registration.h"
 #include "core/Gbk.h"
 #include "core/IniFile.h"
+#include "journal/WriteMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -110,12 +111,13 @@ TEST_F(RegistrationDb, RefusalsSendNothing) {
     }
 }
 
-// A table that cannot be read ends the registration with one message and no insert.
+// A table that cannot be read ends the registration with one message, the server's reason under it,
+// and no insert.
 TEST_F(RegistrationDb, UnreadableTableFailsOnce) {
     ConnectionSettings wrong = settings;
     wrong[SettingKey::MsgSQLDC] = "my"; // the game database has no account table
     auto outcome = registerAccount(session, wrong, ini, {"fresh", "secret", "1"});
     EXPECT_FALSE(outcome.registered);
-    EXPECT_EQ(outcome.message, kFailed);
+    EXPECT_EQ(outcome.message, withServerReason(kFailed, "Table 'my.account' doesn't exist"));
     EXPECT_EQ(queryValue(accounts, "select count(*) from account where name='fresh'"), "0");
 }

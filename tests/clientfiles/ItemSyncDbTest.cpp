@@ -290,7 +290,8 @@ TEST_F(ItemSyncDb, ValueThatDoesNotFitLeavesTheItemAndIsReported) {
         EXPECT_EQ(report.unfit[0].field, ItemField::AttackMax);
         EXPECT_EQ(report.unfit[0].value, 70000);
         const std::string message = gbkToUtf8(syncClosingMessage(report));
-        EXPECT_NE(message.find("1个物品同步失败：1001"), std::string::npos) << message;
+        EXPECT_EQ(message.rfind("同步没有全部完成：1个物品同步失败。\n", 0), 0u) << message;
+        EXPECT_NE(message.find("同步失败的物品：1001"), std::string::npos) << message;
         EXPECT_NE(message.find("1001 剑：攻击H(attack_max) 在数据库中为70000"), std::string::npos) << message;
     }
     const SyncPlan plan = planSync(session, settings, SyncDirection::ToClient, table);
@@ -319,9 +320,12 @@ TEST_F(ItemSyncDb, RefusedUpdateIsCountedAndTheRunGoesOn) {
         EXPECT_EQ(column(1001, "price"), "1");
         EXPECT_EQ(column(1002, "price"), "500");
         EXPECT_EQ(column(1003, "price"), "1");
-        const std::string message = syncClosingMessage(report);
-        EXPECT_NE(message.find(gbk("1个物品同步失败：1002")), std::string::npos) << gbkToUtf8(message);
-        EXPECT_NE(message.find("no changes to 1002"), std::string::npos);
+        // Told as not done from its first line on, with the server's words.
+        EXPECT_EQ(gbkToUtf8(syncClosingMessage(report)),
+                  "同步没有全部完成：1个物品同步失败。\n"
+                  "已同步2个物品（其中2个有改动），0个物品在数据库中没有ID和名称都相同的记录，未同步。\n"
+                  "同步失败的物品：1002\n"
+                  "服务器返回：no changes to 1002");
     }
 }
 

@@ -85,39 +85,47 @@ TEST(ItemSync, NamesAreEscapedInEveryStatement) {
     EXPECT_EQ(syncLookup(-1, "x\"y", sqlEscape), "select * from cq_itemtype where ID=' -1' AND name='x\\\"y'");
 }
 
-// The closing message says what happened: counts, the first few failed ids, and an interrupted run as
-// interrupted.
+// The closing message says what happened: how the run ended first, then counts, the first few failed
+// ids, values that did not fit and the server's words. Only a run without failures opens as done (in
+// the old words, byte for byte); what a run to the client rewrote is to be saved however it ended.
 TEST(ItemSync, ClosingMessageCountsWhatHappened) {
     SyncReport done;
+    done.direction = SyncDirection::ToDatabase;
     done.items = 2;
     done.synchronised = 1;
     done.written = 1;
     done.unmatched = 1;
-    const std::string doneText = syncClosingMessage(done);
-    EXPECT_EQ(doneText.rfind(gbk("同步完成,请及时保存数据!"), 0), 0u) << gbkToUtf8(doneText);
-    EXPECT_NE(doneText.find(gbk("已同步1个物品（其中1个有改动），1个物品在数据库中没有ID和名称都相同的记录")),
-              std::string::npos)
-        << gbkToUtf8(doneText);
-    EXPECT_EQ(doneText.find(gbk("失败")), std::string::npos);
 
     SyncReport failing = done;
     failing.failedIds = {11, 12, 13, 14, 15, 16, 17};
     failing.unfit = {{0, 11, "a", ItemField::AttackMax, 70000}};
     failing.error = "refused";
-    const std::string failingText = syncClosingMessage(failing);
-    EXPECT_NE(failingText.find(gbk("7个物品同步失败：11、12、13、14、15等")), std::string::npos)
-        << gbkToUtf8(failingText);
-    EXPECT_EQ(failingText.find("16"), std::string::npos);
-    EXPECT_NE(failingText.find(gbk("11 a：攻击H(attack_max) 在数据库中为70000，超出客户端字段的范围")),
-              std::string::npos);
-    EXPECT_NE(failingText.find("refused"), std::string::npos);
+    SyncReport failingToClient = failing;
+    failingToClient.direction = SyncDirection::ToClient;
+    failingToClient.error.clear();
 
     SyncReport stopped = done;
     stopped.end = SyncEnd::Cancelled;
     stopped.notReached = 3;
-    const std::string stoppedText = syncClosingMessage(stopped);
-    EXPECT_EQ(stoppedText.rfind(gbk("同步已中止。"), 0), 0u) << gbkToUtf8(stoppedText);
-    EXPECT_NE(stoppedText.find(gbk("3个物品未处理")), std::string::npos);
+    SyncReport stoppedFailing = stopped;
+    stoppedFailing.failedIds = {11};
+    stoppedFailing.direction = SyncDirection::ToClient;
+
+    const std::string counts = "已同步1个物品（其中1个有改动），1个物品在数据库中没有ID和名称都相同的记录，未同步。";
+    const std::string stoppedCounts =
+        "已同步1个物品（其中1个有改动），3个物品未处理，1个物品在数据库中没有ID和名称都相同的记录，未同步。";
+    const std::string unfit = "11 a：攻击H(attack_max) 在数据库中为70000，超出客户端字段的范围";
+    const std::pair<const SyncReport*, std::string> cases[] = {
+        {&done, "同步完成,请及时保存数据!\n" + counts},
+        {&failing, "同步没有全部完成：7个物品同步失败。\n" + counts + "\n同步失败的物品：11、12、13、14、15等\n" +
+                       unfit + "\n服务器返回：refused"},
+        {&failingToClient, "同步没有全部完成：7个物品同步失败。\n" + counts +
+                               "\n同步失败的物品：11、12、13、14、15等\n" + unfit + "\n已同步的数据请及时保存!"},
+        {&stopped, "同步已中止。\n" + stoppedCounts},
+        {&stoppedFailing,
+         "同步已中止：1个物品同步失败。\n" + stoppedCounts + "\n同步失败的物品：11\n已同步的数据请及时保存!"},
+    };
+    for (const auto& [report, expected] : cases) EXPECT_EQ(gbkToUtf8(syncClosingMessage(*report)), expected);
 }
 
 // The preview lists changed items and items left out for a value that does not fit in table order,
@@ -146,7 +154,7 @@ TEST(ItemSync, PreviewRowsFollowTheTableOrder) {
 }
 
 // The box of the closing message: only a run that went through without a failure is told as plain
-// information; anything that failed carries the error icon.
+// information under "完成"; anything that failed carries "工具提示" and the error icon.
 TEST(ItemSync, ClosingBoxSaysWhetherAnythingFailed) {
     struct Case {
         SyncEnd end;
@@ -156,9 +164,9 @@ TEST(ItemSync, ClosingBoxSaysWhetherAnythingFailed) {
     };
     const Case cases[] = {
         {SyncEnd::Done, {}, "完成", MessageIcon::Information},
-        {SyncEnd::Done, {1002}, "完成", MessageIcon::Error},
+        {SyncEnd::Done, {1002}, "工具提示", MessageIcon::Error},
         {SyncEnd::Cancelled, {}, "信息：", MessageIcon::Information},
-        {SyncEnd::Cancelled, {1002}, "信息：", MessageIcon::Error},
+        {SyncEnd::Cancelled, {1002}, "工具提示", MessageIcon::Error},
         {SyncEnd::NoConnection, {}, "工具提示", MessageIcon::Error},
         {SyncEnd::ReadFailed, {}, "工具提示", MessageIcon::Error},
         {SyncEnd::TableChanged, {}, "工具提示", MessageIcon::Error},

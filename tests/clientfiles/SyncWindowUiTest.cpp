@@ -236,11 +236,12 @@ void SyncWindowUiTest::previewAsksBeforeTheClientTableChanges() {
 
         w.expectQuestion(summary, true);
         w.h.prompter.expectMessage(
-            "同步完成,请及时保存数据!\n"
+            "同步没有全部完成：1个物品同步失败。\n"
             "已同步1个物品（其中1个有改动），1个物品在数据库中没有ID和名称都相同的记录，未同步。\n"
-            "1个物品同步失败：1003\n"
-            "1003 弓：攻击H(attack_max) 在数据库中为70000，超出客户端字段的范围",
-            "完成", MessageIcon::Error);
+            "同步失败的物品：1003\n"
+            "1003 弓：攻击H(attack_max) 在数据库中为70000，超出客户端字段的范围\n"
+            "已同步的数据请及时保存!",
+            "工具提示", MessageIcon::Error);
         closed = runClosesTheWindow(s);
     }));
     QVERIFY(closed);
@@ -278,11 +279,11 @@ void SyncWindowUiTest::failedUpdatesAreCountedAndNamed() {
         choose(s, "SyncToDatabaseOption");
         w.expectQuestion("共有2个物品在数据库中有ID和名称都相同的记录，其中2个的数值将写入数据库。", true);
         w.h.prompter.expectMessage(
-            "同步完成,请及时保存数据!\n"
+            "同步没有全部完成：1个物品同步失败。\n"
             "已同步1个物品（其中1个有改动），0个物品在数据库中没有ID和名称都相同的记录，未同步。\n"
-            "1个物品同步失败：1002\n"
+            "同步失败的物品：1002\n"
             "服务器返回：no changes to 1002",
-            "完成", MessageIcon::Error);
+            "工具提示", MessageIcon::Error);
         QVERIFY(runClosesTheWindow(s));
     }));
     VERIFY_PROMPTER(w.h);

@@ -264,6 +264,7 @@ TEST_F(DropRuleDb, FailedChangesLeaveRowsAndSaySo) {
         Cells rule, slot, picked;
         EditStatus status;
         std::string clearText, assignText;
+        std::string reason = {}; // the server's, under the page's own words
     } cases[] = {
         {"rule deleted meanwhile", [&] { DatabaseSession::execute(game, "delete from cq_dropitemrule where id=9001"); },
          [&] {
@@ -275,11 +276,12 @@ TEST_F(DropRuleDb, FailedChangesLeaveRowsAndSaySo) {
         {"table gone",
          [&] { DatabaseSession::execute(game, "rename table cq_dropitemrule to orvane_away_dropitemrule"); },
          [&] { DatabaseSession::execute(game, "rename table orvane_away_dropitemrule to cq_dropitemrule"); }, settings,
-         rule, slot, picked, EditStatus::Failed, gbk("删除爆率失败"), gbk("修改爆率失败")},
+         rule, slot, picked, EditStatus::Failed, gbk("删除爆率失败"), gbk("修改爆率失败"),
+         "Table 'my.cq_dropitemrule' doesn't exist"},
         {"no game server", [] {}, [] {}, unreachable(SettingKey::MsgSQLDA), rule, slot, picked, EditStatus::Failed,
          gbk("删除爆率失败"), gbk("修改爆率失败")},
         {"a quote in the rule id", [] {}, [] {}, settings, injected, slot, picked, EditStatus::Failed,
-         gbk("删除爆率失败"), gbk("修改爆率失败")},
+         gbk("删除爆率失败"), gbk("修改爆率失败"), "Truncated incorrect DECIMAL value: '9001' or '1'='1'"},
         {"no rule", [] {}, [] {}, settings, Cells{}, slot, picked, EditStatus::Refused, kPickRule.text, kPickRule.text},
         {"no slot row", [] {}, [] {}, settings, rule, Cells{}, picked, EditStatus::Refused,
          gbk("请先选择要删除的物品编号！"), gbk("请先选择要修改的物品编号！")},
@@ -295,7 +297,9 @@ TEST_F(DropRuleDb, FailedChangesLeaveRowsAndSaySo) {
                                     : clearDropSlot(session, c.with, c.rule, c.slot);
             c.restore();
             EXPECT_EQ(change.outcome.status, c.status) << assign;
-            EXPECT_EQ(change.outcome.message, (Message{assign ? c.assignText : c.clearText, tip, MessageIcon::None}));
+            const std::string text = (assign ? c.assignText : c.clearText) + (c.reason.empty() ? "" : "\n" + c.reason);
+            EXPECT_EQ(change.outcome.message, (Message{text, tip, MessageIcon::None}))
+                << gbkToUtf8(change.outcome.message ? change.outcome.message->text : "");
             EXPECT_TRUE(change.slot.empty());
             EXPECT_EQ(change.ruleCell, -1);
             EXPECT_FALSE(change.reloadRules);

@@ -163,7 +163,9 @@ void ItemTypePanelsUiTest::additionPickModifyAndSearch() {
     QCOMPARE(gameValue("select life from cq_itemaddition where id=3"), std::string("70"));
 
     ui.type("血    量:", "x");
-    ui.h.prompter.expectMessage("修改失败", "工具提示", MessageIcon::None);
+    ui.h.prompter.expectMessage(
+        "修改失败\nIncorrect integer value: 'x' for column `my`.`cq_itemaddition`.`life` at row 1", "工具提示",
+        MessageIcon::None);
     ui.click("AdditionModifyButton");
     VERIFY_PROMPTER(ui.h);
     QCOMPARE(gameValue("select life from cq_itemaddition where id=3"), std::string("70"));

@@ -312,17 +312,24 @@ void MonsterPanelUiTest::modifyReportsWhatItCouldNotStore_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("icon");
-    QTest::newRow("text in a number") << "等   级:"
-                                      << "abc"
-                                      << "修改失败" << int(MessageIcon::None);
+    QTest::newRow("text in a number")
+        << "等   级:"
+        << "abc"
+        << "修改失败\nIncorrect integer value: 'abc' for column `my`.`cq_monstertype`.`level` at row 1"
+        << int(MessageIcon::None);
     QTest::newRow("quote in a number") << "等   级:"
                                        << "1'"
-                                       << "修改失败" << int(MessageIcon::None);
+                                       << "修改失败\nData truncated for column 'level' at row 1"
+                                       << int(MessageIcon::None);
+    // Sixteen bytes of GBK for a column of fifteen.
+    QTest::newRow("name too long") << "怪物名称:" << QString::fromUtf8("狼狼狼狼狼狼狼狼")
+                                   << "修改失败\nData too long for column 'name' at row 1" << int(MessageIcon::None);
     QTest::newRow("no GBK form") << "怪物名称:" << QString::fromUtf8("狼\xF0\x9F\x90\xBA")
                                  << "输入的内容含有无法保存的字符：怪物名称:" << int(MessageIcon::Error);
 }
 
-// A value the server or GBK cannot take is reported and the row stays as it was.
+// A value the server or GBK cannot take is reported, the server's reason under the page's own words, and
+// the row stays as it was.
 void MonsterPanelUiTest::modifyReportsWhatItCouldNotStore() {
     QFETCH(QString, label);
     QFETCH(QString, text);
@@ -405,14 +412,14 @@ void MonsterPanelUiTest::deleteRemovesTheDeletedRow() {
     QCOMPARE(stored, idsAfter);
 }
 
-// A delete the server refuses leaves the list as it was and says so.
+// A delete the server refuses leaves the list as it was and says so, and why.
 void MonsterPanelUiTest::deleteThatFailsKeepsTheRow() {
     MonsterUi ui;
     QVERIFY(ui.start());
     ui.read();
     ui.list()->setSelectedRow(0);
     QVERIFY(execGame({"rename table cq_monstertype to orvane_ui_away_monstertype"}));
-    ui.h.prompter.expectMessage("删除失败", "工具提示", MessageIcon::None);
+    ui.h.prompter.expectMessage("删除失败\nTable 'my.cq_monstertype' doesn't exist", "工具提示", MessageIcon::None);
     ui.click("MonsterDeleteButton");
     QVERIFY(execGame({"rename table orvane_ui_away_monstertype to cq_monstertype"}));
     VERIFY_PROMPTER(ui.h);

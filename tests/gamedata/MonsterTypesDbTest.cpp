@@ -202,14 +202,17 @@ TEST_F(MonsterDb, ModifyStoresTypedTextsAndReportsRefusedValues) {
         int field;
         std::string text;
         EditStatus status;
+        std::string reason = {}; // the server's, when it refuses
     } cases[] = {
         {"quote", kMonsterName, "O'Neil", EditStatus::Done},
         {"backslash", kMonsterName, "a\\b\\", EditStatus::Done},
         {"GBK trail bytes 5C", kMonsterName, "\xD5\x5C\xB1\x5C", EditStatus::Done},
         {"GBK with a quote", kMonsterName, gbk("怪'物"), EditStatus::Done},
         {"an attempt to write another column", kMonsterName, "x',`level`='99", EditStatus::Done},
-        {"text in a number column", kMonsterLevel, "abc", EditStatus::Failed},
-        {"quote in a number column", kMonsterLevel, "1'", EditStatus::Failed},
+        {"text in a number column", kMonsterLevel, "abc", EditStatus::Failed,
+         "Incorrect integer value: 'abc' for column `my`.`cq_monstertype`.`level` at row 1"},
+        {"quote in a number column", kMonsterLevel, "1'", EditStatus::Failed,
+         "Data truncated for column 'level' at row 1"},
     };
     const std::string tip = gbk("工具提示");
     for (const auto& c : cases) {
@@ -226,7 +229,7 @@ TEST_F(MonsterDb, ModifyStoresTypedTextsAndReportsRefusedValues) {
             EXPECT_EQ(outcome.message, (Message{gbk("修改成功"), tip, MessageIcon::None}));
             EXPECT_EQ(column("hex(" + columnName + ")", "3"), hex(c.text));
         } else {
-            EXPECT_EQ(outcome.message, (Message{gbk("修改失败"), tip, MessageIcon::None}));
+            EXPECT_EQ(outcome.message, (Message{gbk("修改失败\n") + c.reason, tip, MessageIcon::None}));
             EXPECT_EQ(column("hex(" + columnName + ")", "3"), before);
         }
         EXPECT_EQ(column("level", "3"), "13");

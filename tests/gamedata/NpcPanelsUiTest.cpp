@@ -260,7 +260,8 @@ void NpcPanelsUiTest::npcModifyChangesThePickedNpcAndReloads() {
     pick(npcs, npcs->findRow(kNpcId, "20008"));
     page.settle();
     page.find<QLineEdit>("NpcIdField")->setText("10001");
-    page.h.prompter.expectMessage("对不起修改失败", "工具提示", MessageIcon::None);
+    page.h.prompter.expectMessage("对不起修改失败\nDuplicate entry '10001' for key 'PRIMARY'", "工具提示",
+                                  MessageIcon::None);
     page.click("NpcModifyButton");
     page.settle();
     VERIFY_PROMPTER(page.h);

@@ -341,4 +341,43 @@ TEST_F(JournalWiringDb, NewZoneWipeNamesItsBackup) {
     EXPECT_EQ(queryValue(c, "SELECT count(*) FROM cq_friend"), friends);
 }
 
+// The wipe's entry says how the wipe went: a statement that failed (option 25 names a table the schema
+// does not have) makes it Failed, naming the statement and the server's words; the account database's
+// wipe, which went through, keeps its own entry Done.
+TEST_F(JournalWiringDb, NewZoneWipeEntryNamesTheStatementsThatFailed) {
+    demoTouched = true;
+    const CleanupRequest request{{1, 11, 25}, true};
+    CleanupResult wiped = runCleanup(session, settings, request, nullptr, {});
+    backups.insert(backups.end(), wiped.backupDatabases.begin(), wiped.backupDatabases.end());
+    ASSERT_EQ(wiped.end, CleanupEnd::Done);
+    ASSERT_EQ(wiped.failedStatements, 1);
+    ASSERT_EQ(wiped.backupDatabases.size(), 2u);
+
+    auto list = entries();
+    ASSERT_EQ(list.size(), 2u);
+    const JournalEntry& game = list[0];
+    const JournalEntry& account = list[1];
+    EXPECT_EQ(account.key, wiped.backupDatabases[0]);
+    EXPECT_EQ(account.outcome, JournalOutcome::Done);
+    EXPECT_EQ(account.error, "");
+    EXPECT_EQ(game.key, wiped.backupDatabases[1]);
+    EXPECT_EQ(game.outcome, JournalOutcome::Failed);
+    EXPECT_EQ(game.error, gbk("delete   from   ccq_eudemon_timeout ：Table 'my.ccq_eudemon_timeout' doesn't exist"));
+    // Still no undo of its own: the backup is the way back.
+    EXPECT_NE(planUndo(*journal, session, settings, game.id).refusal.find(wiped.backupDatabases[1]), std::string::npos);
+
+    // The backups are the way back for the test too.
+    for (int number : request.options) {
+        const CleanupOption& option = *cleanupOption(number);
+        const bool inAccount = option.database == CleanupDatabase::Account;
+        const std::string& database = settings[inAccount ? SettingKey::MsgSQLDC : SettingKey::MsgSQLDB];
+        const std::string& backup = wiped.backupDatabases[inAccount ? 0 : 1];
+        for (const auto& table : option.tables) {
+            if (table == "ccq_eudemon_timeout") continue;
+            ASSERT_TRUE(DatabaseSession::execute(c, "INSERT INTO `" + database + "`.`" + table + "` SELECT * FROM `" +
+                                                        backup + "`.`" + table + "`"));
+        }
+    }
+}
+
 } // namespace

@@ -60,6 +60,10 @@ uint64_t globalStatus(const ConnectionPtr& connection, const std::string& name) 
 
 const std::string kClosing = gbk("清理完成....\r\n");
 const std::string kTagsDone = gbk("身份牌目录复位完成\r\n");
+// The closing line of a run in which `failed` statements failed.
+std::string notAllDone(int failed) {
+    return gbk("清理没有全部完成：") + std::to_string(failed) + gbk("条语句执行失败，见上面的记录\r\n");
+}
 
 // Puts the demo rows back without building the tables again (which takes seconds each time): every
 // row of both databases goes, then the demo data is loaded. The tables are the ones the test server
@@ -85,6 +89,7 @@ protected:
         for (const auto& database : backups)
             DatabaseSession::execute(check, "drop database if exists `" + database + "`");
         DatabaseSession::execute(check, "drop user if exists 'nocreate'@'127.0.0.1'");
+        DatabaseSession::execute(check, "drop trigger if exists hold_dynanpc");
         // The next test, whichever it is, finds the demo rows the run emptied.
         if (check) restoreDemoRows(check);
     }
@@ -141,14 +146,15 @@ TEST_F(CleanupDb, TickedOptionsEmptyExactlyTheirTables) {
             if (line.rfind("    ", 0) != 0) optionLines.push_back(line);
         std::vector<std::string> wanted;
         for (int n : ticked) wanted.push_back(cleanupOption(n)->logLine);
-        wanted.push_back(ticked.count(25) ? gbk("清理完成....其中1条语句执行失败\r\n") : kClosing);
+        wanted.push_back(ticked.count(25) ? notAllDone(1) : kClosing);
         wanted.push_back(kTagsDone);
         EXPECT_EQ(optionLines, wanted);
     }
 }
 
 // The missing table of option 25 is reported with the server's own words right after the option's
-// line, the option's other tables are still emptied, and the closing line counts the failure.
+// line, the option's other tables are still emptied, and the closing line counts the failure instead of
+// saying the cleanup is done.
 TEST_F(CleanupDb, MissingTableIsLoggedAndTheOptionsOtherTablesStillEmpty) {
     const Counts before = rowCounts(check);
     CleanupResult result = run({{25}, false});
@@ -159,7 +165,7 @@ TEST_F(CleanupDb, MissingTableIsLoggedAndTheOptionsOtherTablesStillEmpty) {
     EXPECT_EQ(log[0], gbk("正在清理玩家快捷键......\r\n"));
     EXPECT_EQ(log[1].rfind(gbk("    ccq_eudemon_timeout 清理失败："), 0), 0u) << log[1];
     EXPECT_NE(log[1].find("ccq_eudemon_timeout' doesn't exist\r\n"), std::string::npos) << log[1];
-    EXPECT_EQ(log[2], gbk("清理完成....其中1条语句执行失败\r\n"));
+    EXPECT_EQ(log[2], notAllDone(1));
     EXPECT_EQ(log[3], kTagsDone);
 
     const Counts after = rowCounts(check);
@@ -198,6 +204,22 @@ TEST_F(CleanupDb, IdentityTagResetFreesOwnedNpcsOnceWithEscapedNames) {
                                {"20005", "0", hex(awkward)}};
         EXPECT_EQ(npcs, expected);
     }
+}
+
+// The server refuses the identity-tag reset's updates (as a game server's trigger might): each refusal
+// is logged with the server's words, and neither the cleanup nor the reset closes as done.
+TEST_F(CleanupDb, RefusedIdentityTagResetIsNotLoggedAsDone) {
+    ASSERT_TRUE(DatabaseSession::execute(check,
+                                         "create trigger hold_dynanpc before update on cq_dynanpc for each row "
+                                         "signal sqlstate '45000' set message_text = 'held by the game server'"));
+    CleanupResult result = run({{16}, false});
+
+    EXPECT_EQ(result.end, CleanupEnd::Done);
+    EXPECT_EQ(result.failedStatements, 2); // 落霞城守军, 龙族
+    const std::string refused = gbk("    cq_dynanpc 清理失败：held by the game server\r\n");
+    EXPECT_EQ(log, (std::vector<std::string>{gbk("正在清理城堡数据......\r\n"), refused, refused, notAllDone(2),
+                                             gbk("身份牌目录复位没有完成\r\n")}));
+    EXPECT_EQ(queryValue(check, "select count(*) from cq_dynanpc where ownerid=0"), "1");
 }
 
 // With the backup ticked, every table about to lose rows is copied whole into <database>_bak_<time>

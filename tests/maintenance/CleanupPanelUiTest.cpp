@@ -137,8 +137,9 @@ void CleanupPanelUiTest::askedBeforeAnythingIsDeleted() {
 }
 
 // Yes: the backup of both databases first, then the options in table order, the failed statement of
-// "玩家快捷键清理" and the closing line that counts it. The log fills one line at a time while the
-// button stays disabled; the ticked tables end empty, the backup holds their rows, others keep theirs.
+// "玩家快捷键清理" and the closing line that counts it instead of saying the cleanup is done. The log
+// fills one line at a time while the button stays disabled; the ticked tables end empty, the backup
+// holds their rows, others keep theirs.
 void CleanupPanelUiTest::yesRunsWithABackupAndLogsLineByLine() {
     UiHarness h;
     QVERIFY(open(h));
@@ -182,7 +183,7 @@ void CleanupPanelUiTest::yesRunsWithABackupAndLogsLineByLine() {
         u("正在清理人物物品\\.\\.\\.\\.\\.\\."),
         u("正在清理玩家快捷键\\.\\.\\.\\.\\.\\."),
         u("    ccq_eudemon_timeout 清理失败：.*ccq_eudemon_timeout' doesn't exist"),
-        u("清理完成\\.\\.\\.\\.其中1条语句执行失败"),
+        u("清理没有全部完成：1条语句执行失败，见上面的记录"),
         u("身份牌目录复位完成"),
     };
     const QStringList lines = shownLines(h);

@@ -301,7 +301,7 @@ void ScreenWaitUiTest::writeWaitingOnALockLeavesTheWindowAnswering() {
 }
 
 // 取消 while a Modify waits on a locked table: the server stops the statement, the row stays as it
-// was, and the screen says the write failed (it did), without waiting for the lock.
+// was, and the screen says the write failed (it did) and why, without waiting for the lock.
 void ScreenWaitUiTest::cancelStopsAWaitingWrite() {
     UiHarness h;
     QVERIFY(h.start());
@@ -321,7 +321,7 @@ void ScreenWaitUiTest::cancelStopsAWaitingWrite() {
             return offer && offer->isVisible();
         },
         kCancelOfferDelayMs * 3));
-    h.prompter.expectMessage("修改失败", "工具提示", MessageIcon::None);
+    h.prompter.expectMessage("修改失败\nQuery execution was interrupted", "工具提示", MessageIcon::None);
     QElapsedTimer cancelled;
     cancelled.start();
     QTest::mouseClick(offer, Qt::LeftButton);
