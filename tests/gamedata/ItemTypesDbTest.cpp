@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "core/Gbk.h"
 #include "gamedata/ItemTypes.h"
+#include "journal/WriteMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -122,12 +123,15 @@ TEST_F(ItemDb, FailuresAreReportedAndChangeNothing) {
     EXPECT_EQ(updateItemType(session, settings, fields).message, m.modifyMissing);
     fields[kItemTypeId] = "410010";
     fields[kItemTypeReqLevel] = "abc";
-    EXPECT_EQ(updateItemType(session, settings, fields).message, m.modifyFailed);
+    EXPECT_EQ(updateItemType(session, settings, fields).message,
+              withServerReason(*m.modifyFailed,
+                               "Incorrect integer value: 'abc' for column `my`.`cq_itemtype`.`req_level` at row 1"));
     EXPECT_EQ(value("select req_level from cq_itemtype where id=410010"), "1");
 
     FieldTexts addition = fillItemAdditionFields(additions()[0]);
     addition[kAdditionLife] = "x";
-    EXPECT_EQ(updateItemAddition(session, settings, addition).message->text, gbk("修改失败"));
+    EXPECT_EQ(updateItemAddition(session, settings, addition).message->text,
+              gbk("修改失败\nIncorrect integer value: 'x' for column `my`.`cq_itemaddition`.`life` at row 1"));
     addition[kAdditionLife] = "1";
     addition[kAdditionId] = "77";
     EXPECT_EQ(updateItemAddition(session, settings, addition).message, itemAdditionTable().messages.modifyMissing);

@@ -2,6 +2,7 @@
 #include "core/Gbk.h"
 #include "gamedata/Announcements.h"
 #include "gamedata/NpcScripts.h"
+#include "journal/WriteMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -187,8 +188,10 @@ TEST_F(ScriptDb, NpcUpdateReportsItsRealOutcome) {
         {"name with a quote", kNpcNameField, gbk("老'村长"), EditStatus::Done, *m.modified},
         {"name with GBK trail bytes 5C", kNpcNameField, "\xD5\x5C\xB1\x5C", EditStatus::Done, *m.modified},
         {"a free new id", kNpcIdField, "20009", EditStatus::Done, *m.modified},
-        {"the id of another NPC", kNpcIdField, "10001", EditStatus::Failed, *m.modifyFailed},
-        {"text in a number field", kNpcXField, "abc", EditStatus::Failed, *m.modifyFailed},
+        {"the id of another NPC", kNpcIdField, "10001", EditStatus::Failed,
+         withServerReason(*m.modifyFailed, "Duplicate entry '10001' for key 'PRIMARY'")},
+        {"text in a number field", kNpcXField, "abc", EditStatus::Failed,
+         withServerReason(*m.modifyFailed, "Incorrect integer value: 'abc' for column `my`.`cq_npc`.`cellx` at row 1")},
         {"the picked NPC is gone", -1, "", EditStatus::Failed, *m.modifyMissing},
     };
     for (const auto& c : cases) {
@@ -316,7 +319,8 @@ TEST_F(ScriptDb, TipUpdateStoresTheTextAsTyped) {
         {"quote", gbk("系统提示：今晚'双倍'经验"), false, EditStatus::Done, *m.modified},
         {"backslash and GBK trail byte 5C", "\\\xD5\x5C'", false, EditStatus::Done, *m.modified},
         {"an attempt to end the literal", "x' WHERE(`id`='2011002", false, EditStatus::Done, *m.modified},
-        {"longer than the column", std::string(300, 'a'), false, EditStatus::Failed, *m.modifyFailed},
+        {"longer than the column", std::string(300, 'a'), false, EditStatus::Failed,
+         withServerReason(*m.modifyFailed, "Data too long for column 'param' at row 1")},
         {"the tip is gone", "y", true, EditStatus::Failed, *m.modifyMissing},
     };
     for (const auto& c : cases) {
