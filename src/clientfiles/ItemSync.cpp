@@ -568,6 +568,17 @@ std::vector<Cells> syncPreviewRows(const SyncPlan& plan) {
     return rows;
 }
 
+namespace {
+// The first items of a list by id, "等" after them when there are more.
+std::string namedIds(const std::vector<int32_t>& ids) {
+    std::string text;
+    for (std::size_t k = 0; k < ids.size() && k < kNamedFailures; ++k)
+        text += (k > 0 ? gbk("、") : std::string()) + decimalText(ids[k]);
+    if (ids.size() > kNamedFailures) text += gbk("等");
+    return text;
+}
+} // namespace
+
 std::string syncClosingMessage(const SyncReport& report) {
     switch (report.end) {
     case SyncEnd::NoConnection: return gbk("连接游戏数据库失败，同步没有执行，没有修改任何数据");
@@ -576,9 +587,15 @@ std::string syncClosingMessage(const SyncReport& report) {
     case SyncEnd::Done:
     case SyncEnd::Cancelled: break;
     }
-    // The first line says how the run ended: only a run where nothing failed opens as done.
-    const bool failed = report.failed() > 0;
-    const std::string failures = count(report.failed()) + gbk("个物品同步失败。");
+    // The first line says how the run ended: only a run where nothing failed and nothing is in doubt
+    // opens as done.
+    const bool failed = report.failed() > 0 || !report.unknownIds.empty();
+    std::string failures;
+    if (report.failed() > 0) failures = count(report.failed()) + gbk("个物品同步失败");
+    if (!report.unknownIds.empty())
+        failures += (failures.empty() ? std::string() : gbk("，")) + count(report.unknownIds.size()) +
+                    gbk("个物品结果未知");
+    failures += gbk("。");
     std::string text;
     if (report.end == SyncEnd::Cancelled)
         text = failed ? gbk("同步已中止：") + failures : gbk("同步已中止。");
@@ -589,10 +606,10 @@ std::string syncClosingMessage(const SyncReport& report) {
     if (report.notReached > 0) text += gbk("，") + count(report.notReached) + gbk("个物品未处理");
     text += gbk("，") + count(report.unmatched) + gbk("个物品在数据库中没有ID和名称都相同的记录，未同步。");
     if (failed) {
-        text += "\n" + gbk("同步失败的物品：");
-        for (std::size_t k = 0; k < report.failedIds.size() && k < kNamedFailures; ++k)
-            text += (k > 0 ? gbk("、") : std::string()) + decimalText(report.failedIds[k]);
-        if (report.failed() > kNamedFailures) text += gbk("等");
+        if (report.failed() > 0) text += "\n" + gbk("同步失败的物品：") + namedIds(report.failedIds);
+        if (!report.unknownIds.empty())
+            text += "\n" + gbk("结果未知的物品（语句发出后与服务器的连接断开，请核对这些行）：") +
+                    namedIds(report.unknownIds);
         for (std::size_t k = 0; k < report.unfit.size() && k < kNamedUnfit; ++k)
             text += "\n" + syncUnfitText(report.unfit[k]);
         if (report.unfit.size() > kNamedUnfit) text += "\n......";
@@ -609,7 +626,7 @@ Message syncClosing(const SyncReport& report) {
     Message message{syncClosingMessage(report), gbk("工具提示"), MessageIcon::Error};
     if (report.end != SyncEnd::Done && report.end != SyncEnd::Cancelled) return message;
     // "完成" only for a run that went through: one with failures keeps "工具提示" and the error icon.
-    if (report.failed() > 0) return message;
+    if (report.failed() > 0 || !report.unknownIds.empty()) return message;
     message.caption = report.end == SyncEnd::Done ? gbk("完成") : gbk("信息：");
     message.icon = MessageIcon::Information;
     return message;

@@ -111,6 +111,12 @@ TEST(ItemSync, ClosingMessageCountsWhatHappened) {
     stoppedFailing.failedIds = {11};
     stoppedFailing.direction = SyncDirection::ToClient;
 
+    // Items whose connection was lost after their update went out, with rows that could not tell.
+    SyncReport inDoubt = done;
+    inDoubt.unknownIds = {21, 22};
+    SyncReport failingInDoubt = inDoubt;
+    failingInDoubt.failedIds = {11};
+
     const std::string counts = "已同步1个物品（其中1个有改动），1个物品在数据库中没有ID和名称都相同的记录，未同步。";
     const std::string stoppedCounts =
         "已同步1个物品（其中1个有改动），3个物品未处理，1个物品在数据库中没有ID和名称都相同的记录，未同步。";
@@ -121,6 +127,10 @@ TEST(ItemSync, ClosingMessageCountsWhatHappened) {
                        unfit + "\n服务器返回：refused"},
         {&failingToClient, "同步没有全部完成：7个物品同步失败。\n" + counts +
                                "\n同步失败的物品：11、12、13、14、15等\n" + unfit + "\n已同步的数据请及时保存!"},
+        {&inDoubt, "同步没有全部完成：2个物品结果未知。\n" + counts +
+                       "\n结果未知的物品（语句发出后与服务器的连接断开，请核对这些行）：21、22"},
+        {&failingInDoubt, "同步没有全部完成：1个物品同步失败，2个物品结果未知。\n" + counts +
+                              "\n同步失败的物品：11\n结果未知的物品（语句发出后与服务器的连接断开，请核对这些行）：21、22"},
         {&stopped, "同步已中止。\n" + stoppedCounts},
         {&stoppedFailing,
          "同步已中止：1个物品同步失败。\n" + stoppedCounts + "\n同步失败的物品：11\n已同步的数据请及时保存!"},
@@ -161,10 +171,12 @@ TEST(ItemSync, ClosingBoxSaysWhetherAnythingFailed) {
         std::vector<int32_t> failed;
         const char* caption;
         MessageIcon icon;
+        std::vector<int32_t> unknown = {};
     };
     const Case cases[] = {
         {SyncEnd::Done, {}, "完成", MessageIcon::Information},
         {SyncEnd::Done, {1002}, "工具提示", MessageIcon::Error},
+        {SyncEnd::Done, {}, "工具提示", MessageIcon::Error, {1003}},
         {SyncEnd::Cancelled, {}, "信息：", MessageIcon::Information},
         {SyncEnd::Cancelled, {1002}, "工具提示", MessageIcon::Error},
         {SyncEnd::NoConnection, {}, "工具提示", MessageIcon::Error},
@@ -175,6 +187,7 @@ TEST(ItemSync, ClosingBoxSaysWhetherAnythingFailed) {
         SyncReport report;
         report.end = c.end;
         report.failedIds = c.failed;
+        report.unknownIds = c.unknown;
         const Message box = syncClosing(report);
         SCOPED_TRACE(gbkToUtf8(box.text));
         EXPECT_EQ(box.text, syncClosingMessage(report));
