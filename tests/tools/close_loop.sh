@@ -25,8 +25,10 @@ sql() { mariadb --no-defaults -h127.0.0.1 -P3306 -upw9z -ppw9z "$@"; }
 gbk_sql() { iconv -f UTF-8 -t GBK | sql --binary-mode --default-character-set=binary "$@"; }
 
 xvfb_pid="" locker_pid=""
+main_shell=$BASHPID
 finish() {
-  [ -n "$locker_pid" ] && kill "$locker_pid" 2>/dev/null
+  [ "$BASHPID" = "$main_shell" ] || return 0 # a round's subshell ends: nothing of the loop's goes
+  unlock_table
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   sql -e 'drop database if exists close_account; drop database if exists close_game' 2>/dev/null
   rm -rf "$work"
@@ -71,13 +73,21 @@ main_title="Orvane GM 工具"
 now() { date +%s.%N; }
 random_sleep() { sleep "$(awk -v max="$1" -v seed="$RANDOM" 'BEGIN { srand(seed); printf "%.3f", rand() * max }')"; }
 
-# Holds a write lock on a table of the loop's game database until killed, so that a statement on it waits.
+# Holds a write lock on a table of the loop's game database until unlock_table, so that a statement on
+# it waits. The lock goes with the server's connection, which is killed there: a client killed on this
+# side would leave its connection (and the lock) to the end of its sleep.
 lock_table() {
-  { echo "lock tables $1 write; select sleep(600);"; } | sql close_game >/dev/null 2>&1 &
+  echo "select connection_id(); lock tables $1 write; select sleep(600);" | sql -N --unbuffered close_game >"$work/locker" 2>/dev/null &
   locker_pid=$!
-  sleep 0.3
+  for _ in $(seq 1 50); do [ -s "$work/locker" ] && break; sleep 0.02; done
+  sleep 0.2
 }
-unlock_table() { [ -n "$locker_pid" ] && kill "$locker_pid" 2>/dev/null; wait "$locker_pid" 2>/dev/null; locker_pid=""; }
+unlock_table() {
+  [ -n "$locker_pid" ] || return 0
+  sql -e "kill $(head -1 "$work/locker")" 2>/dev/null
+  wait "$locker_pid" 2>/dev/null
+  locker_pid=""
+}
 
 # Answers the question box of that title with Yes (its mnemonic key).
 answer_yes() {
