@@ -593,8 +593,8 @@ std::string syncClosingMessage(const SyncReport& report) {
     std::string failures;
     if (report.failed() > 0) failures = count(report.failed()) + gbk("个物品同步失败");
     if (!report.unknownIds.empty())
-        failures += (failures.empty() ? std::string() : gbk("，")) + count(report.unknownIds.size()) +
-                    gbk("个物品结果未知");
+        failures +=
+            (failures.empty() ? std::string() : gbk("，")) + count(report.unknownIds.size()) + gbk("个物品结果未知");
     failures += gbk("。");
     std::string text;
     if (report.end == SyncEnd::Cancelled)

@@ -129,8 +129,9 @@ TEST(ItemSync, ClosingMessageCountsWhatHappened) {
                                "\n同步失败的物品：11、12、13、14、15等\n" + unfit + "\n已同步的数据请及时保存!"},
         {&inDoubt, "同步没有全部完成：2个物品结果未知。\n" + counts +
                        "\n结果未知的物品（语句发出后与服务器的连接断开，请核对这些行）：21、22"},
-        {&failingInDoubt, "同步没有全部完成：1个物品同步失败，2个物品结果未知。\n" + counts +
-                              "\n同步失败的物品：11\n结果未知的物品（语句发出后与服务器的连接断开，请核对这些行）：21、22"},
+        {&failingInDoubt,
+         "同步没有全部完成：1个物品同步失败，2个物品结果未知。\n" + counts +
+             "\n同步失败的物品：11\n结果未知的物品（语句发出后与服务器的连接断开，请核对这些行）：21、22"},
         {&stopped, "同步已中止。\n" + stoppedCounts},
         {&stoppedFailing,
          "同步已中止：1个物品同步失败。\n" + stoppedCounts + "\n同步失败的物品：11\n已同步的数据请及时保存!"},
