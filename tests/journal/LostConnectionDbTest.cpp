@@ -153,7 +153,8 @@ TEST_F(LostConnectionDb, AnEditorWriteReportsAndJournalsWhatTheTableHolds) {
             continue;
         }
         const char* said = written ? (k.remove ? "删除成功" : "修改成功") : (k.remove ? "删除失败" : "修改失败");
-        EXPECT_EQ(outcome.message->text, gbk(said));
+        // A write the table shows not taken says why under the editor's own words.
+        EXPECT_EQ(outcome.message->text, gbk(said) + (written ? "" : "\nLost connection to server during query"));
         EXPECT_EQ(outcome.status, written ? EditStatus::Done : EditStatus::Failed);
         EXPECT_EQ(entry.outcome, written ? JournalOutcome::Done : JournalOutcome::Failed);
         if (written && !k.remove) {
