@@ -13,8 +13,8 @@ get_filename_component(QT_HOST_PATH_CMAKE_DIR "${orvane_host_qt6_config}" DIRECT
 get_filename_component(QT_HOST_PATH_CMAKE_DIR "${QT_HOST_PATH_CMAKE_DIR}" DIRECTORY)
 
 # The same target names the Linux build takes from pkg-config.
-find_path(orvane_mariadb_include mysql.h PATH_SUFFIXES include/mariadb REQUIRED)
-find_library(orvane_mariadb_library NAMES libmariadb.dll.a liblibmariadb.dll.a PATH_SUFFIXES lib/mariadb
+find_path(orvane_mariadb_include mysql.h PATH_SUFFIXES mariadb REQUIRED)
+find_library(orvane_mariadb_library NAMES libmariadb.dll.a liblibmariadb.dll.a PATH_SUFFIXES mariadb
              REQUIRED)
 add_library(PkgConfig::MARIADB UNKNOWN IMPORTED)
 set_target_properties(PkgConfig::MARIADB PROPERTIES IMPORTED_LOCATION "${orvane_mariadb_library}"
