@@ -16,8 +16,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# The compiler's runtime goes into each program, so no MinGW DLL has to be found beside it.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# The compiler's runtime goes into each program, so no MinGW DLL has to be found beside it. Not so in
+# the full build (cmake/WindowsLibraries.cmake): Qt's DLLs use the runtime's DLLs, and the program
+# shares them rather than carrying a second copy.
+if(NOT ORVANE_WINDOWS_LIBRARIES)
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+endif()
 
 # Tests run through Wine: quiet, with no display, in a prefix of this build's own (made on first use).
 # Debian's wine64 package puts the loader in /usr/lib/wine.

@@ -373,7 +373,11 @@ std::string cleanupQuestion(const CleanupRequest& request, const ConnectionSetti
 
 std::string backupDatabaseName(std::string_view database, std::time_t when) {
     std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &when);
+#else
     localtime_r(&when, &local);
+#endif
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &local);
     return std::string(database) + "_bak_" + stamp;

@@ -40,6 +40,9 @@ protected:
                                  ") values (9001,108,100,10,1010,420090,0,0,0,0,0,0,0,0,0,0,0,150900)";
         for (const std::string& sql : {items, rule}) ASSERT_TRUE(DatabaseSession::execute(game, sql)) << sql;
     }
+    // The extra rule and item types would show in the lists of tests that run later (the order of test
+    // suites differs between platforms): leave the demo data as it was.
+    void TearDown() override { test::reloadDemoData(); }
 
     std::vector<Cells> load(const std::function<LoadResult(DatabaseSession&, const ConnectionSettings&,
                                                            const EditorRowHandler&, const std::atomic<bool>*)>& loader,

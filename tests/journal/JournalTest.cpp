@@ -166,12 +166,15 @@ TEST(Journal, AJournalThatCannotBeWrittenSaysWhy) {
              sqlite3_close(db);
          }},
     };
-    // Permissions mean nothing to root; the read-only folder is checked where they do.
+    // Permissions mean nothing to root, nor a folder's read-only mark to Windows; the read-only folder
+    // is checked where they do.
+#ifndef _WIN32
     if (geteuid() != 0)
         cases.push_back({"the folder is read-only", [](const auto& file) {
                              std::filesystem::permissions(file.parent_path(), std::filesystem::perms::owner_read |
                                                                                   std::filesystem::perms::owner_exec);
                          }});
+#endif
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TestJournal t;
