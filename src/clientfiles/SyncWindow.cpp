@@ -78,7 +78,7 @@ SyncWindow::SyncWindow(PanelContext& context, ItemTableStore& table, QWidget* pa
     layout->addWidget(preview, 1);
 
     connect(m_start, &QPushButton::clicked, this, &SyncWindow::startClicked);
-    // Room for the preview list; the original window was only as large as its two options and the bar.
+    // Room for the preview list of changed items beside the two options and the bar.
     resize(760, 480);
 }
 

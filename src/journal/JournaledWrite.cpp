@@ -417,9 +417,10 @@ bool sessionEnded(const ConnectionPtr& c, uint64_t threadId) {
     return false;
 }
 
-// Decides the statements whose outcome is unknown from their rows, read on a connection opened anew as
-// `original` was. When the original was lost, its session on the server is ended first. What cannot be
-// decided stays unknown and says so; `after` gets the rows as they are now.
+// Decides the statements whose outcome is unknown from their rows, read on a new connection made with
+// the settings of the one they went out on. When that one was lost, its session on the server is ended
+// first, so nothing of it can still write. What cannot be decided stays unknown and says so; `after`
+// gets the rows as they are now.
 void settle(const Connection& original, bool lost, std::span<const JournalEntry> entries,
             std::span<WriteOutcome> outcomes, std::vector<std::vector<ImageRow>>& after) {
     if (std::none_of(outcomes.begin(), outcomes.end(),

@@ -57,7 +57,7 @@ void makeShownOnly(QLineEdit* field);
 QPushButton* pushButton(const char* caption, const char* objectName, QWidget* parent);
 
 // A folder field's browse button: the chosen folder, without a trailing separator, replaces the
-// field's text; a cancelled dialog leaves the field empty, as the operator of the old tool knows it.
+// field's text; a cancelled dialog leaves the field empty, which operators take as "no folder chosen".
 void browseFolderInto(QLineEdit* field, const std::string& title, Prompter& prompter);
 
 // One control per field, by its kind: an edit box (edit, read-only, hidden; a spinner with its

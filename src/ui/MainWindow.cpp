@@ -33,8 +33,8 @@ const char* const kPageCaptions[MainWindow::kPageCount] = {
     "账号管理", "爆率设置", "怪物设置", "物品设置", "物品品质", "抽奖设置", "刷怪设置", "NPC脚本",
     "公告设置", "统计清理", "商店物品", "物价编辑", "多区设置", "添加宝宝", "关于工具", "操作记录"};
 
-// The menu's items and the page each shows. The multi-zone page, which the original menu left
-// without an entry, and the journal come last.
+// The menu's items and the page each shows. The multi-zone page and the journal come last, after the
+// pages operators reach most.
 struct NavItem {
     const char* text;
     int page;
@@ -110,7 +110,7 @@ MainWindow::MainWindow(AppState& state, Prompter* prompter, QWidget* parent) : Q
         if (!chosen.isEmpty()) showNavigationItem(m_navigation->row(chosen.first()));
     });
     m_navigation->setCurrentRow(0);
-    // Larger than the original's 797 × 658, which cut off the widest panels' lists and squeezed fields.
+    // Large enough that the widest panels show their lists and fields whole.
     resize(980, 700);
 }
 
